@@ -1,0 +1,57 @@
+// The DOS text-file rules, once for every file the door reads or writes: CR ends a line and one LF
+// after it belongs to it; a Ctrl-Z or the end of the file ends the data; bounded line reads skip the
+// rest of the line; creating empties; the append opening cuts at a Ctrl-Z in the last 128 bytes.
+// Reads and writes go through a block buffer. Every call returns a DOS error number, 0 for success.
+#pragma once
+#include <cstdint>
+
+#include "base/bounded_text.h"
+#include "platform/platform.h"
+
+inline constexpr uint8_t CtrlZ = 26;
+inline constexpr uint16_t TextBlockSize = 512;
+
+struct TextFile {
+  platform::FileHandle handle = -1;
+  bool open = false;
+  bool writing = false;
+  uint16_t position = 0;  // next byte of buffer to read
+  uint16_t filled = 0;    // bytes in buffer (read data, or pending writes)
+  bool physicalEnd = false;
+  uint8_t buffer[TextBlockSize] = {};
+};
+
+uint16_t TextOpenRead(TextFile& file, const char* path);
+uint16_t TextCreate(TextFile& file, const char* path);
+// Opens an existing file for appending after the Ctrl-Z cut. *lineOpen tells whether the data left
+// ends inside a line (no CR, or CR LF, at its end), so that a caller can end that line first.
+uint16_t TextOpenAppend(TextFile& file, const char* path, bool* lineOpen);
+uint16_t TextClose(TextFile& file);
+
+// True at a Ctrl-Z or at the end of the file.
+uint16_t TextAtEnd(TextFile& file, bool* atEnd);
+// Reads up to cap bytes of the current line. When the line ends within them (CR, Ctrl-Z or the end
+// of the data), *lineEnded is set and a CR with one LF after it is taken; a Ctrl-Z stays unread.
+uint16_t TextReadPiece(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* length, bool* lineEnded);
+// Reads a line into at most cap bytes and skips the rest of it.
+uint16_t TextReadLine(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* length);
+
+template <uint16_t N>
+uint16_t TextReadLine(TextFile& file, BoundedText<N>& line) {
+  uint16_t length = 0;
+  uint16_t error = TextReadLine(file, line.chars, N, &length);
+  line.length = static_cast<uint8_t>(length);
+  return error;
+}
+
+uint16_t TextWrite(TextFile& file, const uint8_t* bytes, uint16_t count);
+// The bytes, then CR LF.
+uint16_t TextWriteLine(TextFile& file, const uint8_t* bytes, uint16_t count);
+
+template <uint16_t N>
+uint16_t TextWriteLine(TextFile& file, const BoundedText<N>& line) {
+  return TextWriteLine(file, line.chars, line.length);
+}
+
+// Writes out the buffer and puts the file's data on the disk.
+uint16_t TextSync(TextFile& file);

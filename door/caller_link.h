@@ -1,0 +1,47 @@
+// The caller link: the call settings from the drop file DOOR.SYS, the serial line with its receive
+// ring and handshake waits, the local echo, and the orderly way out that leaves the line up.
+// The line itself is reached through platform::Line (8250 registers on a PC, the OS on Linux).
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "base/bounded_text.h"
+
+struct CallSettings {
+  int16_t PortNumber = 0;
+  int16_t BaudRate = 0;
+  int16_t MinutesLeft = 0;
+  bool AnsiFlag = false;
+  bool LocalFlag = true;
+};
+
+inline constexpr int16_t RingSize = 2048;
+inline constexpr int16_t HandshakePolls = 32767;
+
+struct PortState {
+  bool PortOpen = false;
+  int16_t PortIndex = 0;  // 1 or 2: the port OpenPort chose
+  uint8_t ReceiveRing[RingSize] = {};
+  std::atomic<int16_t> RingHead{0};
+  std::atomic<int16_t> RingTail{0};
+};
+
+extern constinit CallSettings Settings;
+extern constinit PortState Port;
+
+// The number rule of the drop file's lines 2 to 4: leading blanks, one sign, "$" for hexadecimal,
+// digits only; 32-bit, then the low 16 bits as a signed value; anything else gives 0.
+int16_t ParseNumber(const BoundedText<5>& text);
+// The BIOS speed bits for a baud rate; any rate not in the table gives 9600's.
+uint8_t BaudTable(int16_t baud);
+
+void ReadDropFile();
+bool OpenPort(int16_t portNumber, int16_t baud, char parity, int16_t dataBits, int16_t stopBits);
+void ClosePort();
+bool CarrierPresent();
+bool ReceiveByte(uint8_t& byte);
+void TransmitByte(uint8_t byte);
+void LocalEcho(uint8_t c);
+[[noreturn]] void DoorExit();
+// The body of the receive interrupt routine: one received byte into the ring.
+void PortReceiveHandler(uint8_t byte);

@@ -1,0 +1,125 @@
+// The terminal dialogue over the caller link; see dialogue.h.
+#include "door/dialogue.h"
+
+#include "base/runtime_error.h"
+#include "door/caller_link.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr uint8_t CR = 13;
+constexpr uint8_t BS = 8;
+
+struct ColourRow {
+  char letter;
+  char code;  // the last digit of the foreground colour
+};
+constexpr ColourRow Colours[] = {{'R', '1'}, {'Y', '3'}, {'P', '5'}, {'W', '7'},
+                                 {'B', '4'}, {'G', '2'}, {'C', '6'}};
+
+// A control byte typed by the caller is never echoed: it would reach the sysop's terminal as is.
+bool Printable(uint8_t c) { return c >= 32 && c != 127; }
+
+void EchoTyped(uint8_t c) {
+  if (Printable(c)) TransmitByte(c);
+}
+
+// One wait for a byte. False when the carrier went; the inactivity limit ends the door here.
+bool WaitForByte(uint8_t& byte) {
+  for (uint16_t polls = 0;;) {
+    bool got = ReceiveByte(byte);
+    platform::Delay(PollInterval);
+    polls++;
+    if (got) return true;
+    if (polls == PollLimit) DoorExit();
+    if (!CarrierPresent()) return false;
+  }
+}
+
+uint16_t ReadKeyboardLine(uint8_t* out, uint16_t cap) {
+  uint16_t length = 0;
+  switch (platform::ConsoleReadLine(out, cap, &length)) {
+    case platform::KeyboardLine::Typed: return length;
+    case platform::KeyboardLine::Ended: DoorExit();  // nobody is left at the keyboard
+    case platform::KeyboardLine::Failed: break;
+  }
+  RuntimeError(platform::ErrDiskRead, "ConsoleReadLine");
+}
+
+uint8_t UpperKey(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+
+}  // namespace
+
+void SendText(const BoundedText<255>& text) {
+  for (uint16_t i = 0; i < text.Length(); i++) {
+    if (Settings.LocalFlag) LocalEcho(text[i]);
+    else TransmitByte(text[i]);
+  }
+}
+
+void SendLine(const BoundedText<255>& text) {
+  SendText(text);
+  SendText("\r\n");
+}
+
+void SetColour(char letter) {
+  for (const ColourRow& row : Colours) {
+    if (row.letter != letter) continue;
+    const uint8_t sequence[12] = {27, '[', '0', ';', '1', ';', '3', static_cast<uint8_t>(row.code), ';', '4', '0', 'm'};
+    for (uint8_t b : sequence) TransmitByte(b);
+    return;
+  }
+}
+
+void ClearScreen() {
+  platform::ConsoleClear();
+  SendLine(Settings.AnsiFlag ? BoundedText<255>("\x1b[2J") : BoundedText<255>("^J"));
+}
+
+uint8_t PromptKey(const BoundedText<79>& prompt) {
+  uint8_t key = ' ';
+  SendText(prompt);
+  if (Settings.LocalFlag) {
+    uint8_t typed[1];
+    key = ReadKeyboardLine(typed, 1) == 0 ? CR : typed[0];
+  } else {
+    uint8_t byte = 0;
+    for (;;) {
+      bool got = WaitForByte(byte);
+      if (got && byte == BS) SendText("\b \b");
+      else if (got && byte != CR) {
+        key = byte;
+        EchoTyped(byte);
+      }
+      if ((got && byte == CR) || !CarrierPresent()) break;
+    }
+  }
+  key = UpperKey(key);
+  SendText("\r\n");
+  return key;
+}
+
+BoundedText<79> PromptLine(const BoundedText<79>& prompt) {
+  SendText(prompt);
+  BoundedText<79> answer;
+  if (Settings.LocalFlag) {
+    answer.length = static_cast<uint8_t>(ReadKeyboardLine(answer.chars, 79));
+  } else {
+    uint8_t byte = 0;
+    for (;;) {
+      bool got = WaitForByte(byte);
+      if (got && byte == BS) {
+        if (!answer.Empty()) {
+          answer.DropLast();
+          SendText("\b \b");
+        }
+      } else if (got && byte != CR) {
+        answer.Append(byte);
+        EchoTyped(byte);
+      }
+      if ((got && byte == CR) || !CarrierPresent()) break;
+    }
+  }
+  SendLine("\r\n");
+  return answer;
+}

@@ -1,0 +1,141 @@
+// The entry, the directory search along PATH, the banner and the menu; see main.h.
+#include "phonedir/main.h"
+
+#include "door/caller_link.h"
+#include "door/dialogue.h"
+#include "platform/platform.h"
+
+constinit BoundedText<79> DirectoryPath;
+
+namespace {
+
+constexpr char DirectoryName[] = "PHONE.LST";
+constexpr char PathSeparator = ':';
+constexpr char DirectorySeparator = '/';
+
+using Operation = void (*)();
+
+// The operations of choices "1" to "6"; an empty slot just redraws the menu.
+constexpr Operation ChoiceTable[6] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+constexpr BoundedText<79> MenuLines[7] = {
+    "          1.  Add a new telephone number",
+    "          2.  Delete an existing telephone number",
+    "          3.  List all the telephone numbers",
+    "          4.  List telephone numbers by area code",
+    "          5.  List telephone numbers by board type",
+    "          6.  Search for a specific string",
+    "          7.  Exit this program",
+};
+
+constexpr char Notice[] = "Freeware - share it with any sysop";
+static_assert(sizeof Notice - 1 == 34, "the notice keeps banner line 4 at 69 columns");
+
+bool IsFoundFile(const char* path) {
+  uint8_t attributes = 0;
+  if (platform::FileAttributes(path, &attributes) != 0) return false;
+  return (attributes & (platform::AttrDirectory | platform::AttrVolume)) == 0;
+}
+
+// The candidate for one PATH entry, or false when it would not fit the path's 79 characters.
+bool MakeCandidate(const char* entry, uint16_t length, BoundedText<79>& candidate) {
+  candidate.Clear();
+  for (uint16_t i = 0; i < length; i++) candidate.Append(static_cast<uint8_t>(entry[i]));
+  if (entry[length - 1] != DirectorySeparator) candidate.Append(DirectorySeparator);
+  candidate.AppendText(BoundedText<9>(DirectoryName));
+  uint16_t wanted = length + (entry[length - 1] != DirectorySeparator) + sizeof DirectoryName - 1;
+  return candidate.Length() == wanted;
+}
+
+bool TryCandidate(const BoundedText<79>& candidate) {
+  char path[80];
+  candidate.CopyToC(path);
+  if (!IsFoundFile(path)) return false;
+  DirectoryPath = candidate;
+  return true;
+}
+
+void SendBlankLines() {
+  SendLine("                                                            ");
+  SendLine(" ");
+}
+
+// A run of 59 double horizontal bars between two corners.
+void SendBorder(const BoundedText<255>& lead, uint8_t left, uint8_t right) {
+  BoundedText<255> line = lead;
+  line.Append(left);
+  for (int i = 0; i < 59; i++) line.Append(0xCD);
+  line.Append(right);
+  SendLine(line);
+}
+
+void SendNoticeLine(const BoundedText<255>& lead, const BoundedText<255>& trail) {
+  BoundedText<255> line = lead;
+  line.AppendText(BoundedText<34>(Notice));
+  line.AppendText(trail);
+  SendLine(line);
+}
+
+}  // namespace
+
+void LocateDirectory() {
+  DirectoryPath = BoundedText<79>(DirectoryName);
+  if (IsFoundFile(DirectoryName)) return;
+  static char path[1024];
+  uint16_t length = platform::GetEnvironment("PATH", path, sizeof path);
+  // A value cut at the buffer's end would end in a piece of an entry: that piece is not tried.
+  bool cut = length > sizeof path;
+  if (cut) length = sizeof path;
+  BoundedText<79> candidate;
+  for (uint16_t start = 0; start < length;) {
+    uint16_t end = start;
+    while (end < length && path[end] != PathSeparator) end++;
+    if (end == length && cut) break;
+    // An empty entry is the current directory, which was tried first.
+    if (end > start && MakeCandidate(path + start, end - start, candidate) && TryCandidate(candidate)) return;
+    start = end + 1;
+  }
+}
+
+void ShowBanner() {
+  if (Settings.AnsiFlag) {
+    SendBorder("        \x1b[0;1;34;40m", 0xD5, 0xB8);
+    SendLine("        \xB3\x1b[19C\x1b[33mMarvolen Version 3.0\x1b[20C\x1b[34m\xB3");
+    SendLine("\x1b[8C\xB3 \x1b[36m\xDD \xDC \xDC \xDC \xDE\x1b[9CTandrel  Enterprises\x1b[10C\xDD \xDC \xDC \xDC \xDE \x1b[34m\xB3");
+    SendNoticeLine("\x1b[8C\xB3 \x1b[36m\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB   \x1b[37m",
+                   "  \x1b[36m\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\x1b[34m \xB3");
+    SendBorder("\x1b[8C", 0xD4, 0xBE);
+    return;
+  }
+  SendBorder("        ", 0xD5, 0xB8);
+  SendLine("        \xB3                   Marvolen Version 3.0                    \xB3");
+  SendLine("        \xB3 \xDD \xDC \xDC \xDC \xDE         Tandrel  Enterprises          \xDD \xDC \xDC \xDC \xDE \xB3");
+  SendNoticeLine("        \xB3 \xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB   ", "  \xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB \xB3");
+  SendBorder("        ", 0xD4, 0xBE);
+}
+
+void MainMenu() {
+  for (;;) {
+    ClearScreen();
+    ShowBanner();
+    if (Settings.AnsiFlag) SetColour('C');
+    SendBlankLines();
+    if (Settings.AnsiFlag) SetColour('Y');
+    for (const BoundedText<79>& line : MenuLines) SendLine(line);
+    SendLine("  ");
+    if (Settings.AnsiFlag) SetColour('G');
+    uint8_t choice = PromptKey("          Your choice (1-7): ");
+    if (choice < '1' || choice > '6') return;
+    if (Operation operation = ChoiceTable[choice - '1']) operation();
+  }
+}
+
+void PhoneDoorMain() {
+  ReadDropFile();
+  if (!OpenPort(Settings.PortNumber, Settings.BaudRate, 'N', 8, 1)) platform::Exit(0);
+  ClearScreen();
+  if (!CarrierPresent()) DoorExit();
+  LocateDirectory();
+  MainMenu();
+  DoorExit();
+}

@@ -1,0 +1,11 @@
+// The door's entry and spine: start-up in its fixed order, finding the directory file, the title
+// banner, and the menu with its choice table.
+#pragma once
+#include "base/bounded_text.h"
+
+extern constinit BoundedText<79> DirectoryPath;
+
+[[noreturn]] void PhoneDoorMain();
+void LocateDirectory();
+void ShowBanner();
+void MainMenu();

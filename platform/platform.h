@@ -1,0 +1,93 @@
+// The platform: everything outside the program, seen by the freestanding core.
+// One implementation per target (platform/posix for Linux, platform/dos later); the unit tests bring
+// their own console, clock and line. Every failure is a DOS error number; 0 means success.
+#pragma once
+#include <cstdint>
+
+namespace platform {
+
+// DOS error numbers as the run-time report and the exit status give them.
+enum : uint16_t {
+  ErrNone = 0,
+  ErrFileNotFound = 2,
+  ErrPathNotFound = 3,
+  ErrTooManyOpenFiles = 4,
+  ErrAccessDenied = 5,
+  ErrInvalidHandle = 6,
+  ErrNotSameDevice = 17,
+  ErrDiskRead = 100,
+  ErrDiskWrite = 101,
+};
+
+// ---- Local console ----
+// The local echo of a byte sent to the caller (standard output, DOS function 2).
+void ConsoleEcho(uint8_t c);
+// The console's own text output (standard error on Linux) followed by the platform's line end:
+// the timeout line, the run-time report.
+void ConsoleMessage(const char* text);
+// Clears the local screen where there is one.
+void ConsoleClear();
+
+enum class KeyboardLine : uint8_t { Typed, Ended, Failed };
+// Reads one typed line from the local keyboard. Keeps at most cap bytes of it in out (*length of
+// them) and discards the rest of the line, its line end included. Ended: no more input will come.
+KeyboardLine ConsoleReadLine(uint8_t* out, uint16_t cap, uint16_t* length);
+
+// Waits ms milliseconds.
+void Delay(uint16_t ms);
+
+// ---- Environment ----
+// Copies the variable's value into out (at most cap bytes, no NUL added) and returns its full
+// length, which may exceed cap; a missing variable gives 0.
+uint16_t GetEnvironment(const char* name, char* out, uint16_t cap);
+
+// ---- Files ----
+using FileHandle = int16_t;
+
+enum : uint8_t { AttrReadOnly = 0x01, AttrVolume = 0x08, AttrDirectory = 0x10 };
+
+uint16_t FileOpenRead(const char* path, FileHandle* handle);
+uint16_t FileOpenReadWrite(const char* path, FileHandle* handle);
+// A new, empty file; an existing one of the same name is emptied.
+uint16_t FileCreate(const char* path, FileHandle* handle);
+uint16_t FileRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t* got);
+uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count);
+uint16_t FileSize(FileHandle handle, uint32_t* size);
+uint16_t FileSeek(FileHandle handle, uint32_t position);
+// Cuts the file at the current position.
+uint16_t FileTruncate(FileHandle handle);
+// Puts what was written on the disk itself, so that a rename after it never shows a partial file.
+uint16_t FileSync(FileHandle handle);
+uint16_t FileClose(FileHandle handle);
+uint16_t FileDelete(const char* path);
+// Moves from over to; an existing to is replaced in one step where the system can.
+uint16_t FileRename(const char* from, const char* to);
+uint16_t FileAttributes(const char* path, uint8_t* attributes);
+
+// ---- Ways out ----
+// The hook that gives the line back (ClosePort). Exit, a run-time error and the stop signals run it.
+void SetReleaseHook(void (*hook)());
+void RunReleaseHook();
+// Runs the release hook, puts the local console back as it was, and ends with the status.
+[[noreturn]] void Exit(uint8_t status);
+
+// ---- The lines ----
+// A serial port as the caller link sees it. index is 1 for the first port, 2 for the second.
+// On a PC these are the 8250 registers; on Linux a device, a socket or standard input and output.
+struct Line {
+  bool (*present)(int16_t index);   // the machine lists this port
+  bool (*answers)(int16_t index);   // a UART answers there; touches nothing when it does not
+  // Set up the port with the BIOS parameter byte and start delivering received bytes to receive.
+  void (*open)(int16_t index, uint8_t parameters, void (*receive)(uint8_t byte));
+  void (*raiseControl)();           // DTR, RTS (and OUT2) on, before every byte sent
+  bool (*clearToSend)();            // one read of CTS
+  bool (*transmitterReady)();       // one read of "transmitter holding register empty"
+  void (*send)(uint8_t byte);
+  bool (*carrier)();                // one read of DCD
+  void (*close)();                  // stop receiving; the line stays up
+};
+
+// The lines of this machine.
+const Line& MachineLine();
+
+}  // namespace platform

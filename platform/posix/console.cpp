@@ -1,0 +1,81 @@
+// The local console on Linux; see console.h.
+#include "platform/posix/console.h"
+
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/posix/port_driver.h"
+
+namespace {
+
+bool SavedValid = false;
+termios Saved;
+
+// The keyboard's input, read a block at a time.
+uint8_t Keys[512];
+int KeysFilled = 0, KeysTaken = 0;
+
+// -1 at the end of the input, -2 when it fails.
+int NextKey() {
+  if (KeysTaken == KeysFilled) {
+    ssize_t got;
+    do got = read(STDIN_FILENO, Keys, sizeof Keys);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) return -2;
+    if (got == 0) return -1;
+    KeysFilled = static_cast<int>(got);
+    KeysTaken = 0;
+  }
+  return Keys[KeysTaken++];
+}
+
+}  // namespace
+
+namespace posix {
+
+void SaveConsole() { SavedValid = tcgetattr(STDIN_FILENO, &Saved) == 0; }
+
+void RestoreConsole() {
+  if (SavedValid) tcsetattr(STDIN_FILENO, TCSADRAIN, &Saved);
+}
+
+}  // namespace posix
+
+namespace platform {
+
+void ConsoleEcho(uint8_t c) { posix::WriteAll(STDOUT_FILENO, &c, 1); }
+
+void ConsoleMessage(const char* text) {
+  posix::WriteAll(STDERR_FILENO, reinterpret_cast<const uint8_t*>(text), static_cast<int>(std::strlen(text)));
+  posix::WriteAll(STDERR_FILENO, reinterpret_cast<const uint8_t*>("\n"), 1);
+}
+
+void ConsoleClear() {
+  static const uint8_t Clear[] = "\x1b[H\x1b[2J";
+  if (isatty(STDOUT_FILENO)) posix::WriteAll(STDOUT_FILENO, Clear, sizeof Clear - 1);
+}
+
+KeyboardLine ConsoleReadLine(uint8_t* out, uint16_t cap, uint16_t* length) {
+  *length = 0;
+  for (bool any = false;; any = true) {
+    int key = NextKey();
+    if (key == -2) return KeyboardLine::Failed;
+    if (key == -1) return any ? KeyboardLine::Typed : KeyboardLine::Ended;
+    if (key == '\n') return KeyboardLine::Typed;
+    if (key == '\r') continue;
+    if (*length < cap) out[(*length)++] = static_cast<uint8_t>(key);
+  }
+}
+
+void Delay(uint16_t ms) {
+  timespec wait = {ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&wait, &wait) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,9 @@
+// The stop signals on Linux: SIGINT, SIGTERM and SIGHUP give the line back before the program ends,
+// and SIGPIPE is ignored, so that a far side that has gone never kills the door.
+#pragma once
+
+namespace posix {
+
+void InstallSignalHandlers();
+
+}  // namespace posix

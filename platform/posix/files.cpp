@@ -1,0 +1,104 @@
+// Files on Linux: the platform's file calls over POSIX descriptors, errno mapped to DOS numbers.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/platform.h"
+
+namespace {
+
+uint16_t DosError(int error, uint16_t otherwise) {
+  switch (error) {
+    case ENOENT: return platform::ErrFileNotFound;
+    case ENOTDIR: case ENAMETOOLONG: return platform::ErrPathNotFound;
+    case EMFILE: case ENFILE: return platform::ErrTooManyOpenFiles;
+    case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: return platform::ErrAccessDenied;
+    case EBADF: return platform::ErrInvalidHandle;
+    case EXDEV: return platform::ErrNotSameDevice;
+    case ENOSPC: case EDQUOT: case EFBIG: case EIO: return platform::ErrDiskWrite;
+    default: return otherwise;
+  }
+}
+
+uint16_t Opened(int fd, platform::FileHandle* handle) {
+  if (fd < 0) return DosError(errno, platform::ErrAccessDenied);
+  *handle = static_cast<platform::FileHandle>(fd);
+  return platform::ErrNone;
+}
+
+uint16_t Result(int status, uint16_t otherwise) { return status < 0 ? DosError(errno, otherwise) : 0; }
+
+}  // namespace
+
+namespace platform {
+
+uint16_t FileOpenRead(const char* path, FileHandle* handle) {
+  return Opened(open(path, O_RDONLY | O_CLOEXEC), handle);
+}
+
+uint16_t FileOpenReadWrite(const char* path, FileHandle* handle) {
+  return Opened(open(path, O_RDWR | O_CLOEXEC), handle);
+}
+
+uint16_t FileCreate(const char* path, FileHandle* handle) {
+  return Opened(open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), handle);
+}
+
+uint16_t FileRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t* got) {
+  ssize_t n;
+  do n = read(handle, buffer, count);
+  while (n < 0 && errno == EINTR);
+  if (n < 0) return errno == EBADF ? ErrInvalidHandle : ErrDiskRead;
+  *got = static_cast<uint16_t>(n);
+  return ErrNone;
+}
+
+uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count) {
+  while (count > 0) {
+    ssize_t n = write(handle, buffer, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return DosError(errno, ErrDiskWrite);
+    if (n == 0) return ErrDiskWrite;
+    buffer += n;
+    count = static_cast<uint16_t>(count - n);
+  }
+  return ErrNone;
+}
+
+uint16_t FileSize(FileHandle handle, uint32_t* size) {
+  struct stat status;
+  if (fstat(handle, &status) < 0) return DosError(errno, ErrDiskRead);
+  *size = static_cast<uint32_t>(status.st_size);
+  return ErrNone;
+}
+
+uint16_t FileSeek(FileHandle handle, uint32_t position) {
+  return Result(lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0 ? -1 : 0, ErrDiskRead);
+}
+
+uint16_t FileTruncate(FileHandle handle) {
+  off_t here = lseek(handle, 0, SEEK_CUR);
+  if (here < 0) return DosError(errno, ErrDiskWrite);
+  return Result(ftruncate(handle, here), ErrDiskWrite);
+}
+
+uint16_t FileSync(FileHandle handle) { return Result(fsync(handle), ErrDiskWrite); }
+
+uint16_t FileClose(FileHandle handle) { return Result(close(handle), ErrDiskWrite); }
+
+uint16_t FileDelete(const char* path) { return Result(unlink(path), ErrAccessDenied); }
+
+uint16_t FileRename(const char* from, const char* to) { return Result(rename(from, to), ErrAccessDenied); }
+
+uint16_t FileAttributes(const char* path, uint8_t* attributes) {
+  struct stat status;
+  if (stat(path, &status) < 0) return DosError(errno, ErrFileNotFound);
+  *attributes = S_ISDIR(status.st_mode) ? AttrDirectory : 0;
+  if (access(path, W_OK) != 0) *attributes |= AttrReadOnly;
+  return ErrNone;
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+// The idle line: a modem with no caller. Always clear to send and ready, what is sent goes nowhere,
+// no carrier, nothing received. It lets a local call run on a machine without a serial port.
+#include <string_view>
+
+#include "platform/posix/port_driver.h"
+
+namespace posix {
+namespace {
+
+bool Select(const char* value, bool* usable) {
+  *usable = true;
+  return std::string_view(value) == "idle";
+}
+void Open(uint8_t, void (*)(uint8_t)) {}
+void Nothing() {}
+bool Yes() { return true; }
+bool No() { return false; }
+void Drop(uint8_t) {}
+
+}  // namespace
+
+const PortDriver IdleDriver = {Select, Open, Nothing, Yes, Yes, Drop, No, Nothing};
+
+}  // namespace posix

@@ -1,0 +1,42 @@
+// The Linux side of a serial port: each kind of line (idle, fd:N, and the others of the line table)
+// is a PortDriver, chosen by the value of PHONEDOOR_COM1 or PHONEDOOR_COM2 (see lines.cpp).
+#pragma once
+#include <cstdint>
+
+namespace posix {
+
+struct PortDriver {
+  // Takes the value of the port's variable. False when it is not this kind of line; *usable tells
+  // whether it can be used (a device that opens, a descriptor that is open), after a message saying
+  // why not on standard error.
+  bool (*select)(const char* value, bool* usable);
+  void (*open)(uint8_t parameters, void (*receive)(uint8_t byte));
+  void (*raiseControl)();
+  bool (*clearToSend)();
+  bool (*transmitterReady)();
+  void (*send)(uint8_t byte);
+  bool (*carrier)();
+  void (*close)();
+};
+
+extern const PortDriver IdleDriver;
+extern const PortDriver FdDriver;
+
+// A receiver thread over a descriptor: every byte read goes through filter (which may hand any number
+// of bytes on to receive) until the far side closes, which ends the carrier.
+struct Receiver {
+  int fd = -1;
+  void (*receive)(uint8_t byte) = nullptr;
+  // Turns the bytes read into the bytes received; nullptr passes them as they are.
+  void (*filter)(const uint8_t* bytes, int count, void (*receive)(uint8_t)) = nullptr;
+};
+void StartReceiver(const Receiver& receiver);
+void StopReceiver();
+bool ReceiverHungUp();
+
+// Writes every byte, retrying short writes; a far side that has gone just loses them.
+void WriteAll(int fd, const uint8_t* bytes, int count);
+// Parses "N" as a descriptor number; false for anything else.
+bool ParseDescriptor(const char* text, int* fd);
+
+}  // namespace posix

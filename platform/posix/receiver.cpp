@@ -1,0 +1,68 @@
+// The receiver thread of the Linux lines, the analogue of the PC's receive interrupt: it reads the
+// descriptor and hands every byte to the caller link's ring. It also notices the far side hanging up.
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/posix/port_driver.h"
+
+namespace posix {
+namespace {
+
+std::atomic<bool> Stopping{false};
+std::atomic<bool> HungUp{false};
+
+void Run(Receiver receiver) {
+  uint8_t bytes[256];
+  while (!Stopping.load()) {
+    pollfd want = {receiver.fd, POLLIN, 0};
+    int ready = poll(&want, 1, 50);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) continue;
+    ssize_t got = read(receiver.fd, bytes, sizeof bytes);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) break;
+    if (Stopping.load()) break;
+    if (receiver.filter) receiver.filter(bytes, static_cast<int>(got), receiver.receive);
+    else for (ssize_t i = 0; i < got; i++) receiver.receive(bytes[i]);
+  }
+  HungUp.store(true);
+}
+
+}  // namespace
+
+void StartReceiver(const Receiver& receiver) {
+  Stopping.store(false);
+  HungUp.store(false);
+  std::thread(Run, receiver).detach();
+}
+
+// The thread sees the flag within one poll; the program may end before that, which loses nothing.
+void StopReceiver() { Stopping.store(true); }
+
+bool ReceiverHungUp() { return HungUp.load(); }
+
+void WriteAll(int fd, const uint8_t* bytes, int count) {
+  while (count > 0) {
+    ssize_t put = write(fd, bytes, static_cast<size_t>(count));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;  // the far side has gone: the bytes count as sent and lost
+    bytes += put;
+    count -= static_cast<int>(put);
+  }
+}
+
+bool ParseDescriptor(const char* text, int* fd) {
+  if (*text < '0' || *text > '9') return false;
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (*end != '\0' || value > 1 << 20) return false;
+  *fd = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace posix

@@ -1,0 +1,168 @@
+// The DOS text-file rules and the bounded text they read into.
+#include "base/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/fake_platform.h"
+
+namespace {
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fake::Reset(); }
+
+  // Every line up to the end of the data, each read into a text of N.
+  template <uint16_t N>
+  std::vector<std::string> ReadAll(const std::string& bytes) {
+    fake::WriteFile("T.TXT", bytes);
+    TextFile file;
+    EXPECT_EQ(TextOpenRead(file, "T.TXT"), 0);
+    std::vector<std::string> lines;
+    for (;;) {
+      bool atEnd = false;
+      EXPECT_EQ(TextAtEnd(file, &atEnd), 0);
+      if (atEnd) break;
+      BoundedText<N> line;
+      EXPECT_EQ(TextReadLine(file, line), 0);
+      lines.emplace_back(reinterpret_cast<const char*>(line.chars), line.length);
+    }
+    EXPECT_EQ(TextClose(file), 0);
+    return lines;
+  }
+};
+
+using Lines = std::vector<std::string>;
+
+TEST(BoundedTextTest, KeepsTheFirstNBytesSilently) {
+  BoundedText<5> text("115200");
+  EXPECT_EQ(text.Length(), 5);
+  EXPECT_TRUE(text == BoundedText<5>("11520"));
+  text.Append('x');
+  EXPECT_EQ(text.Length(), 5);
+  BoundedText<3> cut = BoundedText<79>("abcdef");
+  EXPECT_TRUE(cut == BoundedText<3>("abc"));
+  BoundedText<255> longest;
+  for (int i = 0; i < 300; i++) longest.Append('a');
+  EXPECT_EQ(longest.Length(), 255);
+}
+
+TEST(BoundedTextTest, PadsWithBlanksUpToTheWidth) {
+  BoundedText<20> name("BBS");
+  name.PadTo(20);
+  EXPECT_TRUE(name == BoundedText<20>("BBS                 "));
+  name.PadTo(25);
+  EXPECT_EQ(name.Length(), 20);
+}
+
+TEST_F(TextFileTest, LineEndsFollowTheDosRules) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"CR LF lines", "one\r\ntwo\r\n", {"one", "two"}},
+      {"a bare CR ends a line", "one\rtwo", {"one", "two"}},
+      {"only one LF belongs to the CR", "one\r\n\ntwo\r\n", {"one", "\ntwo"}},
+      {"bare LFs are ordinary bytes", "one\ntwo\n", {"one\ntwo\n"}},
+      {"a last line without a line end", "one\r\ntwo", {"one", "two"}},
+      {"an empty line", "\r\n\r\nx", {"", "", "x"}},
+      {"a Ctrl-Z ends the data", "one\r\ntw\x1ao\r\nthree\r\n", {"one", "tw"}},
+      {"a Ctrl-Z at the start", "\x1a" "one\r\n", {}},
+      {"an empty file", "", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadAll<79>(c.bytes), c.lines) << c.what;
+}
+
+TEST_F(TextFileTest, ABoundedReadSkipsTheRestOfTheLine) {
+  std::string hundred(100, 'x');
+  EXPECT_EQ(ReadAll<79>(hundred + "\r\nnext\r\n"), (Lines{std::string(79, 'x'), "next"}));
+  EXPECT_EQ(ReadAll<5>("115200\r\n2400\r\n"), (Lines{"11520", "2400"}));
+  // A Ctrl-Z stops the skip and stays unread.
+  EXPECT_EQ(ReadAll<3>("abcdef\x1aghi\r\n"), (Lines{"abc"}));
+}
+
+TEST_F(TextFileTest, LinesAcrossBlockBordersReadWhole) {
+  // CR as the last byte of one block and its LF the first of the next.
+  std::string a(200, 'a'), b(200, 'b'), c(TextBlockSize - 405, 'c');
+  EXPECT_EQ(ReadAll<255>(a + "\r\n" + b + "\r\n" + c + "\r\nz"), (Lines{a, b, c, "z"}));
+  std::string many;
+  Lines expected;
+  for (int i = 0; i < 300; i++) {
+    many += "line " + std::to_string(i) + "\r\n";
+    expected.push_back("line " + std::to_string(i));
+  }
+  EXPECT_EQ(ReadAll<79>(many), expected);
+}
+
+TEST_F(TextFileTest, ReadingOnAtTheEndGivesEmptyLines) {
+  fake::WriteFile("T.TXT", "a\x1a");
+  TextFile file;
+  ASSERT_EQ(TextOpenRead(file, "T.TXT"), 0);
+  BoundedText<9> line;
+  for (const char* want : {"a", "", ""}) {
+    ASSERT_EQ(TextReadLine(file, line), 0);
+    EXPECT_TRUE(line == BoundedText<9>(want, static_cast<uint16_t>(strlen(want)))) << want;
+  }
+  TextClose(file);
+}
+
+TEST_F(TextFileTest, CreatingEmptiesAndWritesCrLf) {
+  fake::WriteFile("T.TXT", "old contents\r\n");
+  TextFile file;
+  ASSERT_EQ(TextCreate(file, "T.TXT"), 0);
+  ASSERT_EQ(TextWriteLine(file, BoundedText<9>("new")), 0);
+  ASSERT_EQ(TextClose(file), 0);
+  EXPECT_EQ(fake::ReadFile("T.TXT"), "new\r\n");
+}
+
+TEST_F(TextFileTest, AppendingCutsAtACtrlZInTheLast128Bytes) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+    bool lineOpen;
+  } cases[] = {
+      {"no Ctrl-Z", "a\r\n", "a\r\nnew\r\n", false},
+      {"a final Ctrl-Z", "a\r\n\x1a", "a\r\nnew\r\n", false},
+      {"cut at the first of several", "a\r\n\x1a" "b\x1a", "a\r\nnew\r\n", false},
+      {"an early Ctrl-Z stays", "\x1a" + std::string(200, 'b') + "\r\n", "\x1a" + std::string(200, 'b') + "\r\nnew\r\n", false},
+      {"an open last line", "a\r\nb", "a\r\nbnew\r\n", true},
+      {"an open last line before a Ctrl-Z", "a\r\nb\x1a", "a\r\nbnew\r\n", true},
+      {"a bare CR ends the line", "a\r", "a\rnew\r\n", false},
+      {"an empty file", "", "new\r\n", false},
+  };
+  for (const Case& c : cases) {
+    fake::WriteFile("T.TXT", c.before);
+    TextFile file;
+    bool lineOpen = !c.lineOpen;
+    ASSERT_EQ(TextOpenAppend(file, "T.TXT", &lineOpen), 0) << c.what;
+    EXPECT_EQ(lineOpen, c.lineOpen) << c.what;
+    ASSERT_EQ(TextWriteLine(file, BoundedText<3>("new")), 0);
+    ASSERT_EQ(TextClose(file), 0);
+    EXPECT_EQ(fake::ReadFile("T.TXT"), c.after) << c.what;
+  }
+}
+
+TEST_F(TextFileTest, FailuresAreDosErrorNumbers) {
+  TextFile file;
+  EXPECT_EQ(TextOpenRead(file, "MISSING.TXT"), platform::ErrFileNotFound);
+  EXPECT_EQ(TextOpenRead(file, "NO/SUCH/DIR.TXT"), platform::ErrFileNotFound);
+  bool lineOpen;
+  EXPECT_EQ(TextOpenAppend(file, "MISSING.TXT", &lineOpen), platform::ErrFileNotFound);
+  EXPECT_EQ(TextCreate(file, "/proc/no-such-place/X"), platform::ErrFileNotFound);
+}
+
+TEST_F(TextFileTest, AFullDiskShowsAtTheWriteOrTheClose) {
+  TextFile file;
+  ASSERT_EQ(TextCreate(file, "/dev/full"), 0);
+  uint16_t error = TextWriteLine(file, BoundedText<3>("abc"));
+  if (error == 0) error = TextClose(file);
+  else TextClose(file);
+  EXPECT_EQ(error, platform::ErrDiskWrite);
+}
+
+}  // namespace

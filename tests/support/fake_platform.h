@@ -1,0 +1,66 @@
+// The unit tests' platform: a virtual clock (Delay advances it without sleeping), a recorded local
+// console, a scripted local keyboard, a scripted caller line, and an Exit that unwinds to the test.
+// Files and the environment are the real Linux ones, in a fresh temporary directory.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace fake {
+
+// Thrown by platform::Exit after the release hook ran; the test catches it.
+struct ExitCalled {
+  int status;
+};
+
+struct Console {
+  std::string echo;      // every byte through ConsoleEcho
+  std::string messages;  // ConsoleMessage texts, each followed by "\n"
+  int clears = 0;
+  std::deque<std::string> keyboard;  // lines the sysop types; none left means the input has ended
+  bool keyboardFails = false;
+};
+
+// A caller on the line. Bytes become receivable when the virtual clock reaches their time.
+struct CallerLine {
+  struct Arrival {
+    uint64_t atMs;
+    uint8_t byte;
+  };
+  std::deque<Arrival> arrivals;
+  std::string sent;  // every byte given to send()
+  uint64_t carrierUntilMs = UINT64_MAX;
+  bool ctsHigh = true;
+  bool transmitterReady = true;
+  bool present[3] = {false, true, false};
+  int opens = 0, closes = 0;
+  int openedIndex = 0;
+  uint8_t parameters = 0;
+  void (*receive)(uint8_t) = nullptr;
+
+  // Queue keys typed at a time (defaults to: already there).
+  void Type(const std::string& keys, uint64_t atMs = 0);
+};
+
+extern Console TheConsole;
+extern CallerLine TheCaller;
+extern uint64_t NowMs;
+
+// Installs a line other than the scripted caller (the simulated PC's UART), or nullptr for the caller.
+void UseLine(const platform::Line* line);
+
+// Fresh console, caller, clock and line, and a fresh temporary working directory.
+void Reset();
+
+// Runs body; returns the exit status, or -1 when body returned without ending the program.
+int RunUntilExit(const std::function<void()>& body);
+
+// Writes a file in the current (temporary) directory.
+void WriteFile(const std::string& name, const std::string& bytes);
+std::string ReadFile(const std::string& name);
+
+}  // namespace fake
