@@ -1,0 +1,86 @@
+// The directory file's line layout and its file access; see directory_file.h.
+#include "phonedir/directory_file.h"
+
+#include "base/runtime_error.h"
+#include "phonedir/main.h"
+
+constinit DirectoryEntry Entry;
+constinit BoundedText<79> EntryLine;
+
+namespace {
+
+template <uint16_t N>
+void TakeColumns(const BoundedText<79>& line, uint16_t column, BoundedText<N>& field) {
+  field.Clear();
+  for (uint16_t i = column - 1; i < line.Length() && i < column - 1 + N; i++) field.Append(line[i]);
+}
+
+struct PathText {
+  char path[80];
+  PathText() { DirectoryPath.CopyToC(path); }
+};
+
+}  // namespace
+
+BoundedText<30> UpperText(const BoundedText<30>& text) {
+  BoundedText<30> upper = text;
+  for (uint16_t i = 0; i < upper.Length(); i++)
+    if (upper.chars[i] >= 'a' && upper.chars[i] <= 'z') upper.chars[i] = static_cast<uint8_t>(upper.chars[i] - 32);
+  return upper;
+}
+
+BoundedText<79> ComposeEntryLine(const DirectoryEntry& entry) {
+  BoundedText<79> line;
+  line.AppendText(entry.Name);
+  line.AppendText(BoundedText<2>("  "));
+  line.AppendText(entry.Phone);
+  line.AppendText(BoundedText<2>("  "));
+  line.AppendText(entry.Baud);
+  line.AppendText(BoundedText<2>("  "));
+  line.AppendText(entry.Hours);
+  line.Append(' ');
+  line.AppendText(entry.System);
+  return line;
+}
+
+DirectoryEntry SplitEntryLine(const BoundedText<79>& line) {
+  DirectoryEntry entry;
+  TakeColumns(line, NameColumn, entry.Name);
+  TakeColumns(line, PhoneColumn, entry.Phone);
+  TakeColumns(line, BaudColumn, entry.Baud);
+  TakeColumns(line, HoursColumn, entry.Hours);
+  TakeColumns(line, SystemColumn, entry.System);
+  return entry;
+}
+
+bool OpenDirectoryForReading(TextFile& file) { return TextOpenRead(file, PathText().path) == 0; }
+
+bool DirectoryAtEnd(TextFile& file) {
+  bool atEnd = false;
+  CheckIo(TextAtEnd(file, &atEnd), "reading PHONE.LST");
+  return atEnd;
+}
+
+void ReadDirectoryLine(TextFile& file, BoundedText<79>& line) {
+  CheckIo(TextReadLine(file, line), "reading PHONE.LST");
+}
+
+void OpenDirectoryForAppending(TextFile& file) {
+  PathText name;
+  TextFile probe;
+  if (TextOpenRead(probe, name.path) != 0) {
+    CheckIo(TextCreate(file, name.path), "creating PHONE.LST");
+    return;
+  }
+  TextClose(probe);
+  bool lineOpen = false;
+  CheckIo(TextOpenAppend(file, name.path, &lineOpen), "opening PHONE.LST");
+  // The line end waits in the write buffer with the new line: nothing reaches the file before that.
+  if (lineOpen) CheckIo(TextWriteLine(file, nullptr, 0), "writing PHONE.LST");
+}
+
+void WriteDirectoryLine(TextFile& file, const BoundedText<79>& line) {
+  CheckIo(TextWriteLine(file, line), "writing PHONE.LST");
+}
+
+void CloseDirectory(TextFile& file) { CheckIo(TextClose(file), "closing PHONE.LST"); }

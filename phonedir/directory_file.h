@@ -1,0 +1,40 @@
+// The directory file PHONE.LST: the stored line layout of an entry, cutting a line back into its
+// fields, and the file opened, read and appended by the DOS text-file rules. Every file failure but
+// the handled openings ends the program with the run-time report.
+#pragma once
+#include <cstdint>
+
+#include "base/bounded_text.h"
+#include "base/text_file.h"
+
+struct DirectoryEntry {
+  BoundedText<20> Name;
+  BoundedText<12> Phone;
+  BoundedText<5> Baud;
+  BoundedText<25> Hours;
+  BoundedText<8> System;
+};
+
+// Columns of the stored line, counted from 1.
+inline constexpr uint16_t NameColumn = 1, PhoneColumn = 23, BaudColumn = 37, HoursColumn = 44,
+                          SystemColumn = 70;
+
+// The one shared entry, and the line buffers for a composed line and a line read.
+extern constinit DirectoryEntry Entry;
+extern constinit BoundedText<79> EntryLine;
+
+// Only a to z change.
+BoundedText<30> UpperText(const BoundedText<30>& text);
+// name, "  ", phone, "  ", baud, "  ", hours, " ", system: the fields already in their stored forms.
+BoundedText<79> ComposeEntryLine(const DirectoryEntry& entry);
+DirectoryEntry SplitEntryLine(const BoundedText<79>& line);
+
+// The directory file by DirectoryPath. False when it cannot be opened: that opening is handled.
+bool OpenDirectoryForReading(TextFile& file);
+bool DirectoryAtEnd(TextFile& file);
+void ReadDirectoryLine(TextFile& file, BoundedText<79>& line);
+// Opens the file for appending, creating it when it is missing. A last line left without its line
+// end gets one, so that the next line written never joins it.
+void OpenDirectoryForAppending(TextFile& file);
+void WriteDirectoryLine(TextFile& file, const BoundedText<79>& line);
+void CloseDirectory(TextFile& file);
