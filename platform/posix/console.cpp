@@ -6,15 +6,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/platform.h"
+#include "platform/posix/cp437.h"
 #include "platform/posix/port_driver.h"
 
 namespace {
 
 bool SavedValid = false;
 termios Saved;
+bool ShowsUtf8 = false;
+bool StdoutIsTerminal = false;
+posix::StdoutRole Role = posix::StdoutRole::Console;
 
 // The keyboard's input, read a block at a time.
 uint8_t Keys[512];
@@ -34,11 +40,33 @@ int NextKey() {
   return Keys[KeysTaken++];
 }
 
+// The locale that decides the character set: the first of LC_ALL, LC_CTYPE and LANG that is set.
+bool LocaleIsUtf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    return strcasestr(value, "UTF-8") != nullptr || strcasestr(value, "utf8") != nullptr;
+  }
+  return false;
+}
+
+void Echo(uint8_t c) {
+  uint8_t bytes[3] = {c};
+  int length = ShowsUtf8 ? posix::Cp437ToUtf8(c, bytes) : 1;
+  posix::WriteAll(STDOUT_FILENO, bytes, length);
+}
+
 }  // namespace
 
 namespace posix {
 
-void SaveConsole() { SavedValid = tcgetattr(STDIN_FILENO, &Saved) == 0; }
+void StartConsole() {
+  SavedValid = tcgetattr(STDIN_FILENO, &Saved) == 0;
+  StdoutIsTerminal = isatty(STDOUT_FILENO);
+  ShowsUtf8 = StdoutIsTerminal && LocaleIsUtf8();
+}
+
+void SetStdoutRole(StdoutRole role) { Role = role; }
 
 void RestoreConsole() {
   if (SavedValid) tcsetattr(STDIN_FILENO, TCSADRAIN, &Saved);
@@ -48,7 +76,9 @@ void RestoreConsole() {
 
 namespace platform {
 
-void ConsoleEcho(uint8_t c) { posix::WriteAll(STDOUT_FILENO, &c, 1); }
+void ConsoleEcho(uint8_t c) {
+  if (Role != posix::StdoutRole::Line) Echo(c);
+}
 
 void ConsoleMessage(const char* text) {
   posix::WriteAll(STDERR_FILENO, reinterpret_cast<const uint8_t*>(text), static_cast<int>(std::strlen(text)));
@@ -57,7 +87,7 @@ void ConsoleMessage(const char* text) {
 
 void ConsoleClear() {
   static const uint8_t Clear[] = "\x1b[H\x1b[2J";
-  if (isatty(STDOUT_FILENO)) posix::WriteAll(STDOUT_FILENO, Clear, sizeof Clear - 1);
+  if (StdoutIsTerminal && Role == posix::StdoutRole::Console) posix::WriteAll(STDOUT_FILENO, Clear, sizeof Clear - 1);
 }
 
 KeyboardLine ConsoleReadLine(uint8_t* out, uint16_t cap, uint16_t* length) {

@@ -1,10 +1,13 @@
 // Files on Linux: the platform's file calls over POSIX descriptors, errno mapped to DOS numbers.
+// Boards on Linux often write the drop file and the directory file in lower case: when DOOR.SYS or
+// PHONE.LST is missing as written, door.sys or phone.lst in the same directory stands in for it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -31,16 +34,44 @@ uint16_t Opened(int fd, platform::FileHandle* handle) {
 
 uint16_t Result(int status, uint16_t otherwise) { return status < 0 ? DosError(errno, otherwise) : 0; }
 
+constexpr const char* LowerCaseNames[][2] = {{"DOOR.SYS", "door.sys"}, {"PHONE.LST", "phone.lst"}};
+
+// The same path ending in the lower-case name, when its last component is one of those two names.
+bool LowerCaseVariant(const char* path, char (&variant)[256]) {
+  const char* slash = std::strrchr(path, '/');
+  size_t directory = slash ? static_cast<size_t>(slash + 1 - path) : 0;
+  for (const auto& [exact, lower] : LowerCaseNames) {
+    if (std::strcmp(path + directory, exact) != 0 || directory + std::strlen(lower) >= sizeof variant) continue;
+    std::memcpy(variant, path, directory);
+    std::strcpy(variant + directory, lower);
+    return true;
+  }
+  return false;
+}
+
+bool Missing(const char* path) {
+  struct stat status;
+  return stat(path, &status) < 0 && errno == ENOENT;
+}
+
+// The path to use for an existing file: the path itself unless only its lower-case variant exists.
+const char* ExistingName(const char* path, char (&variant)[256]) {
+  if (Missing(path) && LowerCaseVariant(path, variant) && !Missing(variant)) return variant;
+  return path;
+}
+
 }  // namespace
 
 namespace platform {
 
 uint16_t FileOpenRead(const char* path, FileHandle* handle) {
-  return Opened(open(path, O_RDONLY | O_CLOEXEC), handle);
+  char variant[256];
+  return Opened(open(ExistingName(path, variant), O_RDONLY | O_CLOEXEC), handle);
 }
 
 uint16_t FileOpenReadWrite(const char* path, FileHandle* handle) {
-  return Opened(open(path, O_RDWR | O_CLOEXEC), handle);
+  char variant[256];
+  return Opened(open(ExistingName(path, variant), O_RDWR | O_CLOEXEC), handle);
 }
 
 uint16_t FileCreate(const char* path, FileHandle* handle) {
@@ -91,9 +122,15 @@ uint16_t FileClose(FileHandle handle) { return Result(close(handle), ErrDiskWrit
 
 uint16_t FileDelete(const char* path) { return Result(unlink(path), ErrAccessDenied); }
 
-uint16_t FileRename(const char* from, const char* to) { return Result(rename(from, to), ErrAccessDenied); }
+// A directory file found under its lower-case name is the one replaced.
+uint16_t FileRename(const char* from, const char* to) {
+  char variant[256];
+  return Result(rename(from, ExistingName(to, variant)), ErrAccessDenied);
+}
 
 uint16_t FileAttributes(const char* path, uint8_t* attributes) {
+  char variant[256];
+  path = ExistingName(path, variant);
   struct stat status;
   if (stat(path, &status) < 0) return DosError(errno, ErrFileNotFound);
   *attributes = S_ISDIR(status.st_mode) ? AttrDirectory : 0;

@@ -12,13 +12,11 @@ bool Select(const char* value, bool* usable) {
   return std::string_view(value) == "idle";
 }
 void Open(uint8_t, void (*)(uint8_t)) {}
-void Nothing() {}
-bool Yes() { return true; }
 bool No() { return false; }
 void Drop(uint8_t) {}
 
 }  // namespace
 
-const PortDriver IdleDriver = {Select, Open, Nothing, Yes, Yes, Drop, No, Nothing};
+const PortDriver IdleDriver = {Select, Open, NoControl, AlwaysOn, AlwaysOn, Drop, No, NoControl};
 
 }  // namespace posix

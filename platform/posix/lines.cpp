@@ -11,7 +11,7 @@ namespace posix {
 namespace {
 
 // Tried in order; the first that selects the value drives the port.
-const PortDriver* const Drivers[] = {&IdleDriver, &FdDriver};
+const PortDriver* const Drivers[] = {&IdleDriver, &FdDriver, &TelnetDriver, &StdioDriver, &SerialDriver};
 
 struct PortSlot {
   bool resolved = false;

@@ -4,7 +4,7 @@
 #include "platform/posix/exit.h"
 
 int main() {
-  posix::SaveConsole();
+  posix::StartConsole();
   posix::InstallSignalHandlers();
   PhoneDoorMain();
 }

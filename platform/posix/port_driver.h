@@ -21,6 +21,9 @@ struct PortDriver {
 
 extern const PortDriver IdleDriver;
 extern const PortDriver FdDriver;
+extern const PortDriver TelnetDriver;
+extern const PortDriver StdioDriver;
+extern const PortDriver SerialDriver;
 
 // A receiver thread over a descriptor: every byte read goes through filter (which may hand any number
 // of bytes on to receive) until the far side closes, which ends the carrier.
@@ -38,5 +41,12 @@ bool ReceiverHungUp();
 void WriteAll(int fd, const uint8_t* bytes, int count);
 // Parses "N" as a descriptor number; false for anything else.
 bool ParseDescriptor(const char* text, int* fd);
+// The select of a line on an inherited descriptor: value is prefix followed by N, and *usable tells
+// whether N is open.
+bool SelectDescriptor(const char* value, const char* prefix, int* fd, bool* usable);
+
+// The signals of a line that has no such wire: nothing to raise, always on.
+void NoControl();
+bool AlwaysOn();
 
 }  // namespace posix

@@ -1,11 +1,15 @@
 // The receiver thread of the Linux lines, the analogue of the PC's receive interrupt: it reads the
 // descriptor and hands every byte to the caller link's ring. It also notices the far side hanging up.
+// Beside it, the few pieces that every line on a descriptor shares.
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "platform/posix/port_driver.h"
@@ -64,5 +68,16 @@ bool ParseDescriptor(const char* text, int* fd) {
   *fd = static_cast<int>(value);
   return true;
 }
+
+bool SelectDescriptor(const char* value, const char* prefix, int* fd, bool* usable) {
+  size_t length = std::strlen(prefix);
+  if (std::strncmp(value, prefix, length) != 0) return false;
+  *usable = ParseDescriptor(value + length, fd) && fcntl(*fd, F_GETFD) != -1;
+  if (!*usable) std::fprintf(stderr, "phonedoor: %s is not an open descriptor; the port is absent\n", value);
+  return true;
+}
+
+void NoControl() {}
+bool AlwaysOn() { return true; }
 
 }  // namespace posix

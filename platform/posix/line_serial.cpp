@@ -1,0 +1,112 @@
+// A serial device (PHONEDOOR_COMn=/dev/ttyS0 and the like) through termios: the speed and frame of the
+// BIOS parameter byte, raw bytes, no flow control in the driver (the door makes its own CTS wait), CTS
+// and carrier read from the modem status lines on every check, DTR and RTS raised before each byte.
+// Closing puts the device's settings back but never hangs up. A device without modem status lines,
+// such as a pseudo-terminal, counts CTS as on, and carrier as on until the far side hangs up.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/posix/port_driver.h"
+
+namespace posix {
+namespace {
+
+int Fd = -1;
+termios Saved;
+
+// Speeds of the parameter byte's bits 7 to 5, as BIOS interrupt 14h reads them.
+constexpr speed_t Speeds[8] = {B110, B150, B300, B600, B1200, B2400, B4800, B9600};
+constexpr tcflag_t WordLengths[4] = {CS5, CS6, CS7, CS8};
+
+// CLOCAL, so that neither this open nor a read waits for carrier (the door watches DCD itself), and
+// HUPCL off from the start.
+bool OpenDevice(const char* path) {
+  Fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (Fd < 0) return false;
+  if (tcgetattr(Fd, &Saved) != 0) {
+    close(Fd);
+    Fd = -1;
+    errno = ENOTTY;
+    return false;
+  }
+  termios local = Saved;
+  local.c_cflag = (local.c_cflag | CLOCAL) & ~HUPCL;
+  tcsetattr(Fd, TCSANOW, &local);
+  fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) & ~O_NONBLOCK);
+  return true;
+}
+
+bool Select(const char* value, bool* usable) {
+  if (value[0] != '/') return false;
+  *usable = OpenDevice(value);
+  if (!*usable) std::fprintf(stderr, "phonedoor: cannot open %s (%s); the port is absent\n", value, std::strerror(errno));
+  return true;
+}
+
+// Raw 8-bit bytes in the frame the parameter byte asks for, no flow control, no hang-up on close.
+termios LineSettings(uint8_t parameters) {
+  termios settings = Saved;
+  cfmakeraw(&settings);
+  settings.c_iflag &= ~(IXON | IXOFF | IXANY);
+  settings.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
+  settings.c_cflag |= CLOCAL | CREAD | WordLengths[parameters & 0x03];
+  if (parameters & 0x04) settings.c_cflag |= CSTOPB;
+  if ((parameters & 0x18) == 0x18) settings.c_cflag |= PARENB;
+  else if ((parameters & 0x18) == 0x08) settings.c_cflag |= PARENB | PARODD;
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VTIME] = 0;
+  cfsetispeed(&settings, Speeds[parameters >> 5]);
+  cfsetospeed(&settings, Speeds[parameters >> 5]);
+  return settings;
+}
+
+void Open(uint8_t parameters, void (*receive)(uint8_t)) {
+  termios settings = LineSettings(parameters);
+  tcsetattr(Fd, TCSANOW, &settings);
+  StartReceiver({Fd, receive, nullptr});
+}
+
+void RaiseControl() {
+  int lines = TIOCM_DTR | TIOCM_RTS;
+  ioctl(Fd, TIOCMBIS, &lines);
+}
+
+// False when the device has no modem status lines.
+bool ModemStatus(int* lines) { return ioctl(Fd, TIOCMGET, lines) == 0; }
+
+bool ClearToSend() {
+  int lines = 0;
+  return !ModemStatus(&lines) || (lines & TIOCM_CTS) != 0;
+}
+
+bool Carrier() {
+  int lines = 0;
+  if (!ModemStatus(&lines)) return !ReceiverHungUp();
+  return (lines & TIOCM_CAR) != 0;
+}
+
+// The driver's output buffer stands in for the holding register: a write waits while it is full.
+bool TransmitterReady() { return true; }
+
+void Send(uint8_t byte) { WriteAll(Fd, &byte, 1); }
+
+// The settings go back as they were, except that HUPCL stays off: the descriptor's last close, at the
+// end of the program, must not drop DTR under the board's caller. Safe in a signal handler.
+void Close() {
+  StopReceiver();
+  termios back = Saved;
+  back.c_cflag &= ~HUPCL;
+  tcsetattr(Fd, TCSADRAIN, &back);
+}
+
+}  // namespace
+
+const PortDriver SerialDriver = {Select, Open, RaiseControl, ClearToSend, TransmitterReady, Send, Carrier, Close};
+
+}  // namespace posix

@@ -1,0 +1,34 @@
+// The telnet:N line: as fd:N, speaking telnet (telnet.h). A 0xFF sent goes out doubled. The door
+// starts no negotiation and answers none: the board set the session up before it handed the socket
+// over, the caller's replies to the board may still arrive, and answering one of them could undo what
+// the board agreed (a refusal of ECHO, for one, turns the caller's local echo back on).
+#include "platform/posix/port_driver.h"
+#include "platform/posix/telnet.h"
+
+namespace posix {
+namespace {
+
+int Fd = -1;
+TelnetReader Reader;
+
+bool Select(const char* value, bool* usable) { return SelectDescriptor(value, "telnet:", &Fd, usable); }
+
+void Filter(const uint8_t* bytes, int count, void (*receive)(uint8_t)) { TelnetRead(Reader, bytes, count, receive); }
+
+void Open(uint8_t, void (*receive)(uint8_t)) {
+  Reader = TelnetReader();
+  StartReceiver({Fd, receive, Filter});
+}
+
+void Send(uint8_t byte) {
+  const uint8_t doubled[2] = {byte, byte};
+  WriteAll(Fd, doubled, byte == TelnetIac ? 2 : 1);
+}
+
+bool Carrier() { return !ReceiverHungUp(); }
+
+}  // namespace
+
+const PortDriver TelnetDriver = {Select, Open, NoControl, AlwaysOn, AlwaysOn, Send, Carrier, StopReceiver};
+
+}  // namespace posix

@@ -1,0 +1,89 @@
+// The lower-case stand-ins for DOOR.SYS and PHONE.LST on a case-sensitive file system.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class LowerCaseNames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/phonedoor-files-XXXXXX";
+    top_ = mkdtemp(pattern);
+    fs::create_directory(top_ + "/sub");
+  }
+  void TearDown() override { fs::remove_all(top_); }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(top_ + "/" + name, std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& name) {
+    std::ifstream in(top_ + "/" + name, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+  // What FileOpenRead finds at name, or the DOS error as text.
+  std::string Open(const std::string& name) {
+    platform::FileHandle handle = -1;
+    if (uint16_t error = platform::FileOpenRead((top_ + "/" + name).c_str(), &handle)) return "error " + std::to_string(error);
+    char bytes[64];
+    uint16_t got = 0;
+    platform::FileRead(handle, reinterpret_cast<uint8_t*>(bytes), sizeof bytes, &got);
+    platform::FileClose(handle);
+    return std::string(bytes, got);
+  }
+
+  std::string top_;
+};
+
+TEST_F(LowerCaseNames, StandInOnlyWhenTheExactNameIsMissing) {
+  Write("door.sys", "lower drop");
+  Write("sub/phone.lst", "lower list");
+  EXPECT_EQ(Open("DOOR.SYS"), "lower drop");
+  EXPECT_EQ(Open("sub/PHONE.LST"), "lower list");
+  Write("DOOR.SYS", "exact drop");
+  EXPECT_EQ(Open("DOOR.SYS"), "exact drop");
+}
+
+TEST_F(LowerCaseNames, OnlyTheseTwoNamesAndOnlyTheLastComponent) {
+  Write("temp.lst", "work");
+  Write("sub/door.sys", "x");
+  EXPECT_EQ(Open("TEMP.LST"), "error 2");
+  EXPECT_EQ(Open("Door.Sys"), "error 2");
+  EXPECT_EQ(Open("SUB/door.sys"), "error 2");
+  EXPECT_EQ(Open("sub/DOOR.SYS/"), "error 2");
+  EXPECT_EQ(Open("PHONE.LST"), "error 2");
+}
+
+TEST_F(LowerCaseNames, AttributesAndReadWriteFindTheStandIn) {
+  Write("phone.lst", "list");
+  uint8_t attributes = 0xFF;
+  EXPECT_EQ(platform::FileAttributes((top_ + "/PHONE.LST").c_str(), &attributes), 0);
+  EXPECT_EQ(attributes, 0);
+  platform::FileHandle handle = -1;
+  ASSERT_EQ(platform::FileOpenReadWrite((top_ + "/PHONE.LST").c_str(), &handle), 0);
+  platform::FileSeek(handle, 4);
+  platform::FileWrite(handle, reinterpret_cast<const uint8_t*>("+"), 1);
+  platform::FileClose(handle);
+  EXPECT_EQ(Read("phone.lst"), "list+");
+  EXPECT_FALSE(fs::exists(top_ + "/PHONE.LST"));
+}
+
+TEST_F(LowerCaseNames, RenameReplacesTheStandIn) {
+  Write("phone.lst", "old");
+  Write("TEMP.lst", "new");
+  EXPECT_EQ(platform::FileRename((top_ + "/TEMP.lst").c_str(), (top_ + "/PHONE.LST").c_str()), 0);
+  EXPECT_EQ(Read("phone.lst"), "new");
+  EXPECT_FALSE(fs::exists(top_ + "/PHONE.LST"));
+}
+
+}  // namespace
