@@ -1,0 +1,98 @@
+// The local console on Linux: on a terminal with a UTF-8 locale the echo shows code page 437 as its
+// UTF-8 characters and the screen is cleared there; elsewhere the echo is the caller's bytes as sent.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "tests/e2e/harness.h"
+#include "tests/e2e/lines_support.h"
+
+namespace {
+
+const std::string RemoteCall = "COM1:\r\n1\r\n9600\r\n30\r\nG\r\nNODE 1\r\n";
+const std::string ClearLocal = "\x1b[H\x1b[2J";
+
+struct Console {
+  std::string caller, screen;
+  int clears = 0;
+};
+
+// A call on fd:3 with the door's standard output on a raw terminal, so the test sees its bytes.
+Console CallWithConsoleOnTerminal(const std::vector<std::string>& locale) {
+  int master = -1, slave = -1;
+  termios raw;
+  cfmakeraw(&raw);
+  EXPECT_EQ(openpty(&master, &slave, nullptr, &raw, nullptr), 0);
+  int pair[2];
+  EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  std::vector<std::string> environment = locale;
+  environment.push_back("PHONEDOOR_COM1=fd:3");
+  Console console;
+  {
+    lines::DoorProcess door(RemoteCall, environment, [&] {
+      setsid();
+      dup2(slave, STDIN_FILENO);
+      dup2(slave, STDOUT_FILENO);
+      dup2(pair[1], 3);
+      for (int fd = 4; fd < 256; fd++) close(fd);
+    });
+    close(slave);
+    close(pair[1]);
+    EXPECT_TRUE(lines::ReadUntil(pair[0], console.caller, "Your choice (1-7): "));
+    EXPECT_EQ(write(pair[0], "7\r", 2), 2);
+    EXPECT_TRUE(lines::ReadUntil(pair[0], console.caller, "7\r\n"));
+    EXPECT_EQ(door.Finish(), 0);
+  }
+  lines::ReadRest(master, console.screen);
+  close(master);
+  close(pair[0]);
+  for (size_t at; (at = console.screen.find(ClearLocal)) != std::string::npos; console.clears++)
+    console.screen.erase(at, ClearLocal.size());
+  return console;
+}
+
+TEST(LocalConsole, OnATerminalTheLocaleDecidesTheCharacterSet) {
+  struct Case {
+    std::vector<std::string> locale;
+    bool utf8;
+  } cases[] = {
+      {{"LANG=C.UTF-8"}, true},
+      {{"LANG=C", "LC_CTYPE=en_US.utf8"}, true},
+      {{"LANG=C.UTF-8", "LC_ALL=C"}, false},
+      {{"LANG=C"}, false},
+      {{}, false},
+  };
+  for (const Case& c : cases) {
+    Console console = CallWithConsoleOnTerminal(c.locale);
+    std::string what = c.locale.empty() ? "no locale" : c.locale.back();
+    EXPECT_EQ(console.caller, e2e::StartScreen(true) + "7\r\n") << what;
+    EXPECT_EQ(console.screen, c.utf8 ? lines::Utf8FromCp437(console.caller) : console.caller) << what;
+    // One local clear for each of the two cleared screens of the start.
+    EXPECT_EQ(console.clears, 2) << what;
+  }
+}
+
+// The same, checked against the characters themselves.
+TEST(LocalConsole, UtfEightShowsTheBannersBoxAndBlocks) {
+  Console console = CallWithConsoleOnTerminal({"LANG=C.UTF-8"});
+  std::string bar;
+  for (int i = 0; i < 59; i++) bar += "═";
+  for (const std::string& piece : {"╒" + bar + "╕", "╘" + bar + "╛",
+                                   std::string("│[19C[33mMarvolen"), std::string("▌ ▄ ▄ ▄ ▐"),
+                                   std::string("█████████   [37mFreeware")})
+    EXPECT_NE(console.screen.find(piece), std::string::npos) << piece;
+}
+
+TEST(LocalConsole, NotATerminalGetsTheBytesAsSentAndNoClearing) {
+  e2e::Options options;
+  options.environment = {"LANG=C.UTF-8"};
+  e2e::Door door(options);
+  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
+  door.Type("7\r");
+  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_EQ(door.local, door.received);
+}
+
+}  // namespace
