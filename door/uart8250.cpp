@@ -9,7 +9,8 @@ namespace {
 
 // 8250 registers, as offsets from the base.
 enum : uint16_t {
-  ReceiverBuffer = 0,  // transmitter holding on write
+  ReceiverBuffer = 0,      // read
+  TransmitterHolding = 0,  // write
   InterruptEnable = 1,
   InterruptIdent = 2,
   LineControl = 3,
@@ -19,14 +20,14 @@ enum : uint16_t {
 };
 
 enum : uint8_t {
-  NotAUart = 0xF8,       // interrupt identification bits that an 8250 always reads as 0
-  DivisorLatch = 0x80,   // line control
-  ReceivedData = 0x01,   // interrupt enable: on received data only
-  Out2 = 0x08,           // modem control: lets the interrupt through to the 8259
-  LineUp = 0x0B,         // modem control: DTR, RTS and OUT2
-  HoldingEmpty = 0x20,   // line status
-  CtsOn = 0x10,          // modem status
-  DcdOn = 0x80,          // modem status
+  NotAUart = 0xF8,      // interrupt identification bits that an 8250 always reads as 0
+  DivisorLatch = 0x80,  // line control
+  ReceivedData = 0x01,  // interrupt enable: on received data only
+  Out2 = 0x08,          // modem control: lets the interrupt through to the 8259
+  LineUp = 0x0B,        // modem control: DTR, RTS and OUT2
+  HoldingEmpty = 0x20,  // line status
+  CtsOn = 0x10,         // modem status
+  DcdOn = 0x80,         // modem status
 };
 
 enum : uint16_t { PicCommand = 0x20, PicMask = 0x21 };
@@ -66,13 +67,13 @@ void Open(int16_t index, uint8_t parameters, void (*receive)(uint8_t)) {
 }
 
 void RaiseControl() { Write(ModemControl, LineUp); }
-bool TransmitterReady() { return Read(LineStatus) & HoldingEmpty; }
 bool ClearToSend() { return Read(ModemStatus) & CtsOn; }
+bool TransmitterReady() { return Read(LineStatus) & HoldingEmpty; }
 bool Carrier() { return Read(ModemStatus) & DcdOn; }
 
 void Send(uint8_t byte) {
   pc::DisableInterrupts();
-  Write(ReceiverBuffer, byte);
+  Write(TransmitterHolding, byte);
   pc::EnableInterrupts();
 }
 

@@ -193,7 +193,8 @@ struct ExitCase {
   bool sendsAByte;
   uint8_t mcrLeft;
 };
-const ExitCase ExitCases[] = {{1, 0x01, false, 0x09}, {1, 0x03, false, 0x0B}, {1, 0x00, true, 0x0B}, {2, 0x01, true, 0x0B}};
+const ExitCase ExitCases[] = {
+    {1, 0x01, false, 0x09}, {1, 0x03, false, 0x0B}, {1, 0x00, true, 0x0B}, {2, 0x01, true, 0x0B}};
 
 TEST_F(Uart8250Test, DoorExitUnhooksAndLeavesTheLineUp) {
   for (const ExitCase& c : ExitCases) {
