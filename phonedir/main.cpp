@@ -3,6 +3,7 @@
 
 #include "door/caller_link.h"
 #include "door/dialogue.h"
+#include "phonedir/add_entry.h"
 #include "platform/platform.h"
 
 constinit BoundedText<79> DirectoryPath;
@@ -16,7 +17,7 @@ constexpr char DirectorySeparator = '/';
 using Operation = void (*)();
 
 // The operations of choices "1" to "6"; an empty slot just redraws the menu.
-constexpr Operation ChoiceTable[6] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+constexpr Operation ChoiceTable[6] = {AddEntry, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 constexpr BoundedText<79> MenuLines[7] = {
     "          1.  Add a new telephone number",
