@@ -1,36 +1,67 @@
-// The telnet line on a socket pair: what the caller's client mixes into the keys is taken out, the
-// door answers no negotiation, and a 0xFF goes both ways doubled.
+// The telnet line on a socket pair, against the same call on a raw line (fd:3): what the caller's
+// client mixes into the keys is taken out, the door answers no negotiation, and a 0xFF byte travels
+// doubled on the line, single on the console and in the directory file.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/harness.h"
 
 namespace {
 
-std::string Call(const char* line, const std::string& keys, std::string* local = nullptr) {
+struct Call {
+  std::string received, local, directory;
+};
+
+Call CallOn(const char* line, const std::string& keys) {
   e2e::Options options;
   options.environment = {std::string("PHONEDOOR_COM1=") + line};
   e2e::Door door(options);
   EXPECT_TRUE(door.WaitFor("Your choice (1-7): "));
   door.Type(keys);
   EXPECT_EQ(door.Finish(), 0);
-  if (local) *local = door.local;
-  return door.received;
+  EXPECT_EQ(door.errors, "");
+  return {door.received, door.local, door.Exists("PHONE.LST") ? door.File("PHONE.LST") : ""};
 }
 
-// Negotiation, NOP and a sub-negotiation between the keys, and both CR pairs of a telnet client:
-// the call goes exactly as the plain keys go on a raw line.
+// An entry added, then the menu left.
+std::string AddKeys(const std::string& name) {
+  return "1\r" + name + "\ry\r555-1234\r2400\r24 hrs 7 days\rtnet\ry\r7\r";
+}
+
+// The keys as a telnet client sends them: Enter as CR NUL or CR LF in turn, a NOP after each, and
+// the replies to a board's negotiation and a terminal-type sub-negotiation in between.
+std::string AsTelnetClient(const std::string& keys) {
+  std::string sent = "\xFF\xFD\x01\xFF\xFD\x03";
+  int enters = 0;
+  for (char c : keys) {
+    if (c == '\xFF') sent += "\xFF\xFF";
+    else if (c != '\r') sent += c;
+    else sent += (enters++ % 2 ? std::string("\r\n") : std::string("\r\0", 2)) + "\xFF\xF1";
+    if (enters == 2 && c == '\r') sent += std::string("\xFF\xFA\x18\x00xterm\xFF\xF0", 11);
+  }
+  return sent;
+}
+
+std::string Doubled(const std::string& bytes) {
+  std::string doubled;
+  for (char c : bytes) doubled += c == '\xFF' ? std::string("\xFF\xFF") : std::string(1, c);
+  return doubled;
+}
+
 TEST(TelnetLine, ClientTrafficAmongTheKeysChangesNothing) {
-  std::string plain = "6\rAB\rE\r";
-  std::string telnet = std::string("\xFF\xFD\x01\xFF\xFD\x03" "6\r\n" "A\xFF\xF1" "B\r\0", 15) +
-                       std::string("\xFF\xFA\x18\x00xterm\xFF\xF0" "E\r\0", 14);
-  EXPECT_EQ(Call("telnet:3", telnet), Call("fd:3", plain));
+  std::string keys = AddKeys("Night Owl");
+  Call plain = CallOn("fd:3", keys), telnet = CallOn("telnet:3", AsTelnetClient(keys));
+  EXPECT_EQ(telnet.received, plain.received);
+  EXPECT_EQ(telnet.directory, plain.directory);
+  EXPECT_NE(plain.directory, "");
 }
 
-TEST(TelnetLine, A0xFFByteTravelsDoubledOnTheLineAndSingleOnTheConsole) {
-  std::string local;
-  std::string received = Call("telnet:3", std::string("\xFF\xFF" "7\r\0", 5), &local);
-  EXPECT_EQ(received, e2e::StartScreen(true) + "\xFF\xFF" "7\r\n");
-  EXPECT_EQ(local, e2e::StartScreen(true) + "\xFF" "7\r\n");
+TEST(TelnetLine, A0xFFByteIsDoubledOnTheLineOnly) {
+  std::string keys = AddKeys("A\xFF" "B");
+  Call plain = CallOn("fd:3", keys), telnet = CallOn("telnet:3", AsTelnetClient(keys));
+  EXPECT_EQ(telnet.received, Doubled(plain.received));
+  EXPECT_EQ(telnet.local, plain.local);
+  EXPECT_EQ(telnet.directory, plain.directory);
+  EXPECT_EQ(telnet.directory.substr(0, 3), "A\xFF" "B");
 }
 
 }  // namespace
