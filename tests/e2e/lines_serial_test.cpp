@@ -5,6 +5,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
 #include "tests/e2e/harness.h"
 #include "tests/e2e/lines_support.h"
 
@@ -88,6 +93,47 @@ TEST(SerialLine, TheFarSideHangingUpEndsTheCall) {
   pair.Cut();
   EXPECT_EQ(door.Finish(5000), 0);
   EXPECT_EQ(door.local, e2e::StartScreen(true) + "\r\n");
+}
+
+// A program in a detached tmux window of its own server, as a person at a terminal would run it.
+class TmuxWindow {
+ public:
+  explicit TmuxWindow(const std::string& command) : server_("phonedoor-" + std::to_string(getpid())) {
+    Tmux("new-session -d -x 80 -y 30 '" + command + "'");
+  }
+  ~TmuxWindow() { Tmux("kill-server"); }
+  void Keys(const std::string& keys) { Tmux("send-keys " + keys); }
+  bool WaitForScreen(const std::string& text) {
+    for (int tries = 0; tries < 100; tries++) {
+      if (Screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  std::string Screen() {
+    std::string screen;
+    FILE* capture = popen(("tmux -L " + server_ + " capture-pane -p").c_str(), "r");
+    for (int c; (c = std::fgetc(capture)) != EOF;) screen += static_cast<char>(c);
+    pclose(capture);
+    return screen;
+  }
+
+ private:
+  void Tmux(const std::string& arguments) { std::system(("tmux -L " + server_ + " " + arguments + " >/dev/null 2>&1").c_str()); }
+  std::string server_;
+};
+
+TEST(SerialLine, ASerialTerminalProgramOnTheFarEnd) {
+  lines::PtyPair pair;
+  ASSERT_TRUE(pair.Ready());
+  TmuxWindow tio("tio -b 9600 " + pair.CallerEnd());
+  ASSERT_TRUE(tio.WaitForScreen("Connected")) << tio.Screen();
+  e2e::Door door(OnDevice(pair.DoorEnd(), "9600"));
+  ASSERT_TRUE(tio.WaitForScreen("Your choice (1-7):")) << tio.Screen();
+  EXPECT_NE(tio.Screen().find("7.  Exit this program"), std::string::npos);
+  tio.Keys("7 Enter");
+  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_TRUE(tio.WaitForScreen("Your choice (1-7): 7")) << tio.Screen();
 }
 
 TEST(SerialLine, ADeviceThatCannotBeUsedLeavesThePortAbsent) {

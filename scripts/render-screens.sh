@@ -1,0 +1,22 @@
+#!/bin/sh
+# Draws what a caller sees into docs/*.png with ansilove (Debian package ansilove), from the door's
+# real output: the door runs on the stdio line in a scratch node with the demo's PHONE.LST, the keys
+# are typed after a pause, and the last screen sent (from its last clear on) is drawn.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+cmake -S "$top" -B "$top/build" >/dev/null
+cmake --build "$top/build" --target phonedoor >/dev/null
+node=$(mktemp -d)
+trap 'rm -rf "$node"' EXIT
+printf 'COM1:\r\n1\r\n9600\r\n30\r\nG\r\nDEMO CALLER\r\n' >"$node/DOOR.SYS"
+cp "$top/demo/PHONE.LST" "$node/PHONE.LST"
+
+# render NAME KEYS: the screen after KEYS, as docs/NAME.png.
+render() {
+  (sleep 0.5; printf '%b' "$2"; sleep 1.5) |
+    (cd "$node" && PATH= PHONEDOOR_COM1=stdio "$top/build/phonedoor") >"$node/$1.out"
+  perl -0777 -pe 's/.*\e\[2J\r\n//s' "$node/$1.out" >"$node/$1.ans"
+  ansilove -q -o "$top/docs/$1.png" "$node/$1.ans"
+}
+
+render menu ''
