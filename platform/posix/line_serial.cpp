@@ -25,27 +25,27 @@ constexpr speed_t Speeds[8] = {B110, B150, B300, B600, B1200, B2400, B4800, B960
 constexpr tcflag_t WordLengths[4] = {CS5, CS6, CS7, CS8};
 
 // CLOCAL, so that neither this open nor a read waits for carrier (the door watches DCD itself), and
-// HUPCL off from the start.
-bool OpenDevice(const char* path) {
+// HUPCL off from the start. Returns why the device cannot be used, or nullptr.
+const char* OpenDevice(const char* path) {
   Fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (Fd < 0) return false;
+  if (Fd < 0) return std::strerror(errno);
   if (tcgetattr(Fd, &Saved) != 0) {
     close(Fd);
     Fd = -1;
-    errno = ENOTTY;
-    return false;
+    return "not a serial device";
   }
   termios local = Saved;
   local.c_cflag = (local.c_cflag | CLOCAL) & ~HUPCL;
   tcsetattr(Fd, TCSANOW, &local);
   fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) & ~O_NONBLOCK);
-  return true;
+  return nullptr;
 }
 
 bool Select(const char* value, bool* usable) {
   if (value[0] != '/') return false;
-  *usable = OpenDevice(value);
-  if (!*usable) std::fprintf(stderr, "phonedoor: cannot open %s (%s); the port is absent\n", value, std::strerror(errno));
+  const char* why = OpenDevice(value);
+  *usable = why == nullptr;
+  if (why) std::fprintf(stderr, "phonedoor: cannot use %s (%s); the port is absent\n", value, why);
   return true;
 }
 
