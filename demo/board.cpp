@@ -123,10 +123,10 @@ int ListeningPort(int listener) {
   close(caller);
   int status = 0;
   waitpid(door, &status, 0);
+  fs::remove_all(node, ignored);
   if (WIFEXITED(status)) std::printf("node %d: the door ended with status %d\n", number, WEXITSTATUS(status));
   else std::printf("node %d: the door ended by signal %d\n", number, WTERMSIG(status));
   std::fflush(stdout);
-  fs::remove_all(node, ignored);
   _exit(0);
 }
 
