@@ -1,0 +1,345 @@
+// The listings of menu choices 3 to 6 with a scripted caller: every byte sent is compared with the
+// screen built here from the column layout, the prompts and the colour sequences.
+#include "phonedir/listings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "door/dialogue.h"
+#include "tests/phonedir/remote_call.h"
+
+namespace {
+
+using remote::Colour;
+
+struct Board {
+  std::string name, phone, baud, hours, system;
+};
+
+std::string Padded(std::string text, size_t width) {
+  text.resize(std::max(text.size(), width), ' ');
+  return text;
+}
+
+std::string Stored(const Board& b) {
+  return Padded(b.name, 20) + "  " + b.phone + "  " + Padded(b.baud, 5) + "  " + Padded(b.hours, 25) + " " + b.system;
+}
+
+BoundedText<79> Line(const std::string& bytes) {
+  return BoundedText<79>(bytes.data(), static_cast<uint16_t>(bytes.size()));
+}
+
+// The screen of a listing as the caller receives it, in either form.
+struct Screen {
+  bool ansi;
+
+  std::string Paint(char letter) const { return ansi ? Colour(letter) : ""; }
+  std::string Clear() const { return ansi ? "\x1b[2J\r\n" : "^J\r\n"; }
+
+  std::string Header() const {
+    std::string box = ansi ? "\x1b[0;1;34;40m" : "";
+    std::string heading =
+        ansi ? "\xB3      \x1b[37mName          \x1b[33mTelephone   \x1b[32mMax Baud   \x1b[36mOperating Times         "
+               "\x1b[31mSystem\x1b[0;1;34;40m  \xB3"
+             : "\xB3      Name          Telephone   Max Baud   Operating Times         System  \xB3";
+    return box + "\xDA" + std::string(75, '\xC4') + "\xBF\r\n" + heading + "\r\n" + box + "\xC0" +
+           std::string(75, '\xC4') + "\xD9\r\n" + Paint('W') +
+           "              * An asterisk indicates a local phone number *\r\n  \r\n";
+  }
+
+  // A row from its five shown fields.
+  std::string Row(const std::string& name, const std::string& phone, const std::string& baud,
+                  const std::string& hours, const std::string& system) const {
+    return Paint('W') + name + "  " + Paint('Y') + phone + "  " + Paint('G') + baud + "  " + Paint('C') + hours +
+           "  " + Paint('R') + system + "\r\n";
+  }
+  std::string Row(const Board& b) const {
+    return Row(Padded(b.name, 20), b.phone, Padded(b.baud, 5), Padded(b.hours, 25), b.system.substr(0, 8));
+  }
+
+  std::string Question(const std::string& prompt, const std::string& typed) const {
+    return Paint('W') + prompt + remote::Echo(typed) + "\r\n\r\n";
+  }
+  std::string PageBreak(const std::string& key) const {
+    return "  \r\n" + Paint('Y') + "Continue (Y/N)? " + remote::Echo(key) + "\r\n";
+  }
+  std::string End(const std::string& key) const {
+    return "  \r\n" + Paint('C') + "END OF FILE\r\n  \r\n" + Paint('Y') + "(M)enu or (E)xit? " + remote::Echo(key) +
+           "\r\n";
+  }
+};
+
+const char SearchPrompt[] = "          Search string: ";
+const char AreaPrompt[] = "          Which area code (Local = '*')? ";
+const char TypePrompt[] = "          Which board system? ";
+
+class ListingTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Start(false); }
+
+  void Start(bool ansi) {
+    remote::StartCall(ansi);
+    ListAllFlag = false;
+    screen = Screen{ansi};
+  }
+
+  void WriteDirectory(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    fake::WriteFile("PHONE.LST", bytes);
+  }
+
+  // Runs a handler with the caller's keys typed ahead; the exit status, or -1 back at the menu.
+  int Run(void (*handler)(), const std::string& keys) {
+    fake::TheCaller.Type(keys);
+    return fake::RunUntilExit(handler);
+  }
+
+  Screen screen{false};
+};
+
+TEST_F(ListingTest, HeaderBoxIn77ColumnsInBothForms) {
+  std::string plain;
+  for (bool ansi : {false, true}) {
+    Start(ansi);
+    ShowListHeader();
+    EXPECT_EQ(fake::TheCaller.sent, screen.Header()) << "ansi " << ansi;
+    if (!ansi) plain = fake::TheCaller.sent;
+  }
+  // What shows of the coloured form is the plain form.
+  std::string visible;
+  for (size_t i = 0; i < fake::TheCaller.sent.size(); i++) {
+    if (fake::TheCaller.sent[i] != '\x1b') visible += fake::TheCaller.sent[i];
+    else i = fake::TheCaller.sent.find('m', i);
+  }
+  EXPECT_EQ(visible, plain);
+  std::string top = plain.substr(0, plain.find("\r\n"));
+  std::string heading = plain.substr(top.size() + 2, plain.find("\r\n", top.size() + 2) - top.size() - 2);
+  EXPECT_EQ(top.size(), 77u);
+  EXPECT_EQ(heading.size(), 77u);
+  EXPECT_EQ(heading.find("Name"), 7u);
+  EXPECT_EQ(heading.find("Telephone"), 21u);
+  EXPECT_EQ(heading.find("Max Baud"), 33u);
+  EXPECT_EQ(heading.find("Operating Times"), 44u);
+  EXPECT_EQ(heading.find("System"), 68u);
+}
+
+TEST_F(ListingTest, RowShowsTheFieldsWithTwoBlanksBeforeTheSystem) {
+  const Board board{"TANDNET CENTRAL", "212-555-1234", "2400", "24 HOURS", "TANDNET"};
+  for (bool ansi : {false, true}) {
+    Start(ansi);
+    ShowEntryRow(SplitEntryLine(Line(Stored(board))));
+    EXPECT_EQ(fake::TheCaller.sent, screen.Row(board)) << "ansi " << ansi;
+  }
+  Start(false);
+  ShowEntryRow(DirectoryEntry{});
+  EXPECT_EQ(fake::TheCaller.sent, "        \r\n");
+  Start(false);
+  ShowEntryRow(SplitEntryLine(Line(Stored({"TANDNET CENTRAL", "212-555-1234", "2400", "24 HOURS", "TANDNET8"}))));
+  EXPECT_EQ(fake::TheCaller.sent.size(), 78u + 2);
+}
+
+TEST_F(ListingTest, ARowShowsControlBytesOfAStoredLineAsStandIns) {
+  const std::string line = Stored({"EVIL\x1b[2J\x07", "*   555-0001", "24\x7f", "\x0c\x1b[1;1H", "\x1b" "c"}) + "\x80\xFF";
+  WriteDirectory({line});
+  ASSERT_EQ(Run(ListAllEntries, "m\r"), -1);
+  std::string expected = screen.Clear() + screen.Header() +
+                         screen.Row(Padded("EVIL.[2J.", 20), "*   555-0001", "24.  ", Padded("..[1;1H", 25), ".c\x80\xFF") +
+                         screen.End("m");
+  EXPECT_EQ(fake::TheCaller.sent, expected);
+  EXPECT_EQ(fake::TheConsole.echo, expected) << "the sysop's screen sees the same";
+}
+
+// The file for the matching rules: the stored lines and what each shows as a row.
+struct Listed {
+  std::string line, row;
+};
+std::vector<Listed> MatchingFile(const Screen& s) {
+  auto board = [&](const Board& b) { return Listed{Stored(b), s.Row(b)}; };
+  return {
+      board({"TANDNET CENTRAL", "212-555-1234", "2400", "24 HOURS", "TANDNET"}),       // 0
+      board({"NIGHT OWL", "*   555-9876", "9600", "MON-FRI 8PM-6AM", "KORVO"}),        // 1
+      board({"HARBOUR 555", "415-321-0000", "1200", "WEEKENDS", ""}),                  // 2
+      board({"RIVERSIDE", "213-444-1212", "300", "OPEN 555 NIGHTS", "ORBIT"}),         // 3
+      board({"lower board", "212-000-0000", "2400", "any time", "tandnet"}),           // 4: not by the add dialogue
+      {"", s.Row("", "", "", "", "")},                                                 // 5
+      {"SHORT LINE", s.Row("SHORT LINE", "", "", "", "")},                             // 6
+      board({"LONG TYPE", "312-555-0000", "14400", "DAILY", "ABCDEFGHIJ"}),            // 7: 79 characters
+      {Stored({"BAD\x1b[2JBOARD", "*   555-0001", "2400", "NIGHTS", "KORVO"}),          // 8
+       s.Row(Padded("BAD.[2JBOARD", 20), "*   555-0001", "2400 ", Padded("NIGHTS", 25), "KORVO")},
+  };
+}
+
+TEST_F(ListingTest, EachKindMatchesTheStoredLineAsWritten) {
+  const struct Case {
+    const char* what;
+    void (*handler)();
+    const char* prompt;  // nullptr: no question
+    std::string typed;
+    std::vector<int> shown;
+  } cases[] = {
+      {"all", ListAllEntries, nullptr, "", {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {"empty search: every line that is not empty", SearchEntries, SearchPrompt, "", {0, 1, 2, 3, 4, 6, 7, 8}},
+      {"555 in the phone, name or hours columns", SearchEntries, SearchPrompt, "555", {0, 1, 2, 3, 7, 8}},
+      {"lower-case search text is upper-cased, the line is not", SearchEntries, SearchPrompt, "tandnet", {0}},
+      {"across field borders", SearchEntries, SearchPrompt, "central       212", {0}},
+      {"a typed escape byte finds the stored one", SearchEntries, SearchPrompt, "\x1b[2j", {8}},
+      {"area code", ListByAreaCode, AreaPrompt, "212", {0, 4}},
+      {"local numbers", ListByAreaCode, AreaPrompt, "*", {1, 8}},
+      {"asterisk and blank finds nothing", ListByAreaCode, AreaPrompt, "* ", {}},
+      {"four characters are cut to three", ListByAreaCode, AreaPrompt, "2125", {0, 4}},
+      {"empty area code: the lines that end before column 23", ListByAreaCode, AreaPrompt, "", {5, 6}},
+      {"board type", ListByBoardType, TypePrompt, "TANDNET", {0}},
+      {"board type in lower case", ListByBoardType, TypePrompt, "tandnet", {0}},
+      {"board type with a trailing blank", ListByBoardType, TypePrompt, "tandnet ", {}},
+      {"empty board type: nothing from column 70", ListByBoardType, TypePrompt, "", {2, 5, 6}},
+      {"board type cut to nine", ListByBoardType, TypePrompt, "abcdefghiJ", {7}},
+      {"eight of a longer board type", ListByBoardType, TypePrompt, "ABCDEFGH", {}},
+  };
+  for (bool ansi : {false, true}) {
+    for (const Case& c : cases) {
+      Start(ansi);
+      std::vector<Listed> file = MatchingFile(screen);
+      std::vector<std::string> lines;
+      for (const Listed& l : file) lines.push_back(l.line);
+      WriteDirectory(lines);
+      std::string expected = c.prompt ? screen.Question(c.prompt, c.typed) : "";
+      expected += screen.Clear() + screen.Header();
+      for (int i : c.shown) expected += file[i].row;
+      expected += screen.End("m");
+      EXPECT_EQ(Run(c.handler, c.typed + (c.prompt ? "\r" : "") + "m\r"), -1) << c.what;
+      EXPECT_EQ(fake::TheCaller.sent, expected) << c.what << (ansi ? " (ansi)" : "");
+    }
+  }
+}
+
+// count boards of area 212, each after `others` lines of area 415.
+std::vector<Board> Boards(int count, int others = 0) {
+  std::vector<Board> boards;
+  for (int i = 0; i < count; i++) {
+    for (int j = 0; j < others; j++) boards.push_back({"ELSEWHERE", "415-555-0000", "2400", "", "KORVO"});
+    boards.push_back({"BOARD " + std::to_string(i + 1), "212-555-0000", "2400", "24 HOURS", "TANDNET"});
+  }
+  return boards;
+}
+
+TEST_F(ListingTest, FifteenRowsToAPage) {
+  const struct Case {
+    const char* what;
+    int count, others;
+    void (*handler)();
+    std::string question;  // what the caller types before the listing
+  } cases[] = {
+      {"exactly 15: the next page is the header alone", 15, 0, ListAllEntries, ""},
+      {"16: the second page holds one row", 16, 0, ListAllEntries, ""},
+      {"31: three pages", 31, 0, ListAllEntries, ""},
+      {"lines that do not match are not counted", 16, 2, ListByAreaCode, "212\r"},
+  };
+  for (bool ansi : {false, true}) {
+    for (const Case& c : cases) {
+      Start(ansi);
+      std::vector<Board> boards = Boards(c.count, c.others);
+      std::vector<std::string> lines;
+      for (const Board& b : boards) lines.push_back(Stored(b));
+      WriteDirectory(lines);
+      std::string expected = c.question.empty() ? "" : screen.Question(AreaPrompt, "212");
+      expected += screen.Clear() + screen.Header();
+      int shown = 0;
+      for (const Board& b : boards) {
+        if (b.phone.substr(0, 3) != "212") continue;
+        expected += screen.Row(b);
+        if (++shown % 15 == 0) expected += screen.PageBreak("y") + screen.Clear() + screen.Header();
+      }
+      expected += screen.End("M");
+      std::string pages;
+      for (int i = 0; i < c.count / 15; i++) pages += "y\r";
+      EXPECT_EQ(Run(c.handler, c.question + pages + "M\r"), -1) << c.what;
+      EXPECT_EQ(fake::TheCaller.sent, expected) << c.what << (ansi ? " (ansi)" : "");
+    }
+  }
+}
+
+TEST_F(ListingTest, DecliningAtAPageBreakClosesTheFileAndReturns) {
+  std::vector<std::string> lines;
+  for (const Board& b : Boards(20)) lines.push_back(Stored(b));
+  WriteDirectory(lines);
+  std::string firstPage = screen.Clear() + screen.Header();
+  for (const Board& b : Boards(15)) firstPage += screen.Row(b);
+  int before = remote::OpenDescriptors();
+  for (const char* answer : {"n", "", "x", "n"}) {
+    fake::TheCaller.sent.clear();
+    EXPECT_EQ(Run(ListAllEntries, std::string(answer) + "\r"), -1) << answer;
+    EXPECT_EQ(fake::TheCaller.sent, firstPage + screen.PageBreak(answer)) << answer;
+    EXPECT_EQ(remote::OpenDescriptors(), before) << answer;
+  }
+}
+
+TEST_F(ListingTest, NoDirectoryFileSaysSoBeforeAnyQuestion) {
+  for (void (*handler)() : {ListAllEntries, ListByAreaCode, ListByBoardType, SearchEntries}) {
+    Start(false);
+    EXPECT_EQ(Run(handler, "212\r"), -1);
+    EXPECT_EQ(fake::TheCaller.sent, "No listings available\r\n");
+    EXPECT_TRUE(PromptLine("") == BoundedText<3>("212")) << "no key was taken";
+  }
+}
+
+TEST_F(ListingTest, AnEmptyFileGoesStraightToTheEnd) {
+  fake::WriteFile("PHONE.LST", "");
+  EXPECT_EQ(Run(ListAllEntries, "m\r"), -1);
+  EXPECT_EQ(fake::TheCaller.sent, screen.Clear() + screen.Header() + screen.End("m"));
+}
+
+TEST_F(ListingTest, AnythingButMAtTheEndLeavesTheDoor) {
+  const struct Case {
+    std::string key;
+    int status;
+  } cases[] = {{"m", -1}, {"M", -1}, {"e", 0}, {"x", 0}, {"", 0}};
+  int before = remote::OpenDescriptors();
+  for (const Case& c : cases) {
+    Start(false);
+    WriteDirectory({Stored(Boards(1)[0])});
+    EXPECT_EQ(Run(ListAllEntries, c.key + "\r"), c.status) << c.key;
+    EXPECT_EQ(fake::TheCaller.sent, screen.Clear() + screen.Header() + screen.Row(Boards(1)[0]) + screen.End(c.key));
+    EXPECT_EQ(Port.PortOpen, c.status != 0) << "the port is given back before the exit";
+    EXPECT_EQ(remote::OpenDescriptors(), before) << c.key;
+  }
+}
+
+TEST_F(ListingTest, ALostCarrierEndsThePageOrTheDoor) {
+  std::vector<std::string> lines;
+  for (const Board& b : Boards(16)) lines.push_back(Stored(b));
+  WriteDirectory(lines);
+  // The search text typed so far is used; the blank at the page break goes back to the menu.
+  fake::TheCaller.Type("212");
+  fake::TheCaller.carrierUntilMs = 1000;
+  EXPECT_EQ(fake::RunUntilExit(SearchEntries), -1);
+  std::string expected = screen.Question(SearchPrompt, "212") + screen.Clear() + screen.Header();
+  for (const Board& b : Boards(15)) expected += screen.Row(b);
+  EXPECT_EQ(fake::TheCaller.sent, expected + screen.PageBreak(""));
+
+  Start(false);
+  WriteDirectory({Stored(Boards(1)[0])});
+  fake::TheCaller.carrierUntilMs = 0;
+  EXPECT_EQ(fake::RunUntilExit(ListAllEntries), 0) << "the blank at the end leaves the door";
+}
+
+TEST_F(ListingTest, WithoutAnsiNoEscapeByteIsSent) {
+  std::vector<std::string> lines;
+  for (const Board& b : Boards(16, 1)) lines.push_back(Stored(b));
+  WriteDirectory(lines);
+  const struct {
+    void (*handler)();
+    const char* keys;
+  } runs[] = {{ListAllEntries, "y\ry\rm\r"}, {SearchEntries, "board\ry\rm\r"}, {ListByAreaCode, "212\ry\rm\r"},
+              {ListByBoardType, "tandnet\ry\rm\r"}, {ListByAreaCode, "*\rm\r"}};
+  for (const auto& run : runs) {
+    fake::TheCaller.sent.clear();
+    EXPECT_EQ(Run(run.handler, run.keys), -1) << run.keys;
+    EXPECT_NE(fake::TheCaller.sent.find("END OF FILE"), std::string::npos) << run.keys;
+    EXPECT_EQ(fake::TheCaller.sent.find('\x1b'), std::string::npos) << run.keys;
+  }
+}
+
+}  // namespace
