@@ -21,6 +21,10 @@ inline constexpr int16_t HandshakePolls = 32767;
 struct PortState {
   bool PortOpen = false;
   int16_t PortIndex = 0;  // 1 or 2: the port OpenPort chose
+  // The PC UART line's own: where the UART is, its IRQ, and the vector it replaced.
+  uint16_t UartBase = 0;
+  int16_t UartIrq = 0;
+  uint32_t SavedVector = 0;  // segment:offset
   uint8_t ReceiveRing[RingSize] = {};
   std::atomic<int16_t> RingHead{0};
   std::atomic<int16_t> RingTail{0};

@@ -3,6 +3,7 @@
 
 #include "door/caller_link.h"
 #include "door/dialogue.h"
+#include "phonedir/add_entry.h"
 #include "phonedir/delete_entry.h"
 #include "phonedir/listings.h"
 #include "platform/platform.h"
@@ -18,7 +19,7 @@ constexpr char DirectorySeparator = '/';
 using Operation = void (*)();
 
 // The operations of choices "1" to "6"; an empty slot just redraws the menu.
-constexpr Operation ChoiceTable[6] = {nullptr, AskAndDeleteEntry, ListAllEntries, ListByAreaCode, ListByBoardType, SearchEntries};
+constexpr Operation ChoiceTable[6] = {AddEntry, AskAndDeleteEntry, ListAllEntries, ListByAreaCode, ListByBoardType, SearchEntries};
 
 constexpr BoundedText<79> MenuLines[7] = {
     "          1.  Add a new telephone number",

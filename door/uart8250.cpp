@@ -1,0 +1,100 @@
+// The PC UART line: every register step of opening, sending on, watching and closing the serial port,
+// and the receive interrupt routine. Port.UartBase, UartIrq and SavedVector are this line's state.
+#include "door/uart8250.h"
+
+#include "door/caller_link.h"
+#include "platform/pc_hardware.h"
+
+namespace {
+
+// 8250 registers, as offsets from the base.
+enum : uint16_t {
+  ReceiverBuffer = 0,      // read
+  TransmitterHolding = 0,  // write
+  InterruptEnable = 1,
+  InterruptIdent = 2,
+  LineControl = 3,
+  ModemControl = 4,
+  LineStatus = 5,
+  ModemStatus = 6,
+};
+
+enum : uint8_t {
+  NotAUart = 0xF8,      // interrupt identification bits that an 8250 always reads as 0
+  DivisorLatch = 0x80,  // line control
+  ReceivedData = 0x01,  // interrupt enable: on received data only
+  Out2 = 0x08,          // modem control: lets the interrupt through to the 8259
+  LineUp = 0x0B,        // modem control: DTR, RTS and OUT2
+  HoldingEmpty = 0x20,  // line status
+  CtsOn = 0x10,         // modem status
+  DcdOn = 0x80,         // modem status
+};
+
+enum : uint16_t { PicCommand = 0x20, PicMask = 0x21 };
+enum : uint8_t { EndOfInterrupt = 0x20 };
+
+void (*Deliver)(uint8_t byte) = nullptr;
+
+uint16_t BiosPortBase(int16_t index) { return pc::BiosDataWord(index == 2 ? 2 : 0); }
+
+uint8_t Read(uint16_t reg) { return pc::PortRead(Port.UartBase + reg); }
+void Write(uint16_t reg, uint8_t value) { pc::PortWrite(Port.UartBase + reg, value); }
+
+uint8_t IrqVector() { return static_cast<uint8_t>(Port.UartIrq + 8); }
+uint8_t IrqBit() { return static_cast<uint8_t>(1 << Port.UartIrq); }
+
+bool Present(int16_t index) { return BiosPortBase(index) != 0; }
+
+bool Answers(int16_t index) { return (pc::PortRead(BiosPortBase(index) + InterruptIdent) & NotAUart) == 0; }
+
+void Open(int16_t index, uint8_t parameters, void (*receive)(uint8_t)) {
+  Port.UartBase = BiosPortBase(index);
+  Port.UartIrq = static_cast<int16_t>((Port.UartBase >> 8) + 1);
+  Deliver = receive;
+  pc::BiosSerialInit(parameters, static_cast<uint16_t>(index - 1));
+  Port.SavedVector = pc::GetVector(IrqVector());
+  pc::SetVector(IrqVector(), pc::ReceiveEntry());
+  pc::DisableInterrupts();
+  Write(LineControl, Read(LineControl) & ~DivisorLatch);
+  // Reading them clears a pending line status and a stale received byte.
+  Read(LineStatus);
+  Read(ReceiverBuffer);
+  // The mask is the whole machine's: only this port's bit changes.
+  pc::PortWrite(PicMask, pc::PortRead(PicMask) & ~IrqBit());
+  Write(InterruptEnable, ReceivedData);
+  Write(ModemControl, Read(ModemControl) | Out2);  // DTR and RTS stay as the board left them
+  pc::EnableInterrupts();
+}
+
+void RaiseControl() { Write(ModemControl, LineUp); }
+bool ClearToSend() { return Read(ModemStatus) & CtsOn; }
+bool TransmitterReady() { return Read(LineStatus) & HoldingEmpty; }
+bool Carrier() { return Read(ModemStatus) & DcdOn; }
+
+void Send(uint8_t byte) {
+  pc::DisableInterrupts();
+  Write(TransmitterHolding, byte);
+  pc::EnableInterrupts();
+}
+
+// The UART's registers stay as they are, so the modem keeps the call for the board.
+void Close() {
+  pc::DisableInterrupts();
+  pc::PortWrite(PicMask, pc::PortRead(PicMask) | IrqBit());
+  pc::EnableInterrupts();
+  pc::SetVector(IrqVector(), Port.SavedVector);
+}
+
+}  // namespace
+
+constinit const platform::Line Uart8250Line = {Present, Answers, Open, RaiseControl, ClearToSend,
+                                               TransmitterReady, Send, Carrier, Close};
+
+// Interrupts go back on at once so that the timer and keyboard are served meanwhile; the 8259 keeps
+// this IRQ from coming again until the end of interrupt, given last with interrupts off.
+void Uart8250Interrupt() {
+  pc::EnableInterrupts();
+  Deliver(Read(ReceiverBuffer));
+  pc::DisableInterrupts();
+  pc::PortWrite(PicCommand, EndOfInterrupt);
+}

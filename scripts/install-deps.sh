@@ -1,0 +1,16 @@
+#!/bin/sh
+# Installs what the build and the tests need and a fresh Debian machine may lack. Does nothing when
+# everything is there already; needs root (or sudo) otherwise.
+set -eu
+packages="cmake g++ g++-multilib libgtest-dev libgmock-dev socat expect telnet tmux"
+missing=""
+for package in $packages; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"
+done
+[ -z "$missing" ] && exit 0
+echo "installing:$missing"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update -qq
+# shellcheck disable=SC2086
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing

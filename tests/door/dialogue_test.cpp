@@ -1,0 +1,202 @@
+// The dialogue on the virtual clock: text and colours, the prompts' answers, the inactivity limit,
+// the carrier watch, and the local keyboard of a local call.
+#include "door/dialogue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/caller_link.h"
+#include "tests/support/fake_platform.h"
+
+namespace {
+
+std::string Str(const BoundedText<79>& text) { return std::string(reinterpret_cast<const char*>(text.chars), text.length); }
+
+class DialogueTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Start(false, true); }
+  void TearDown() override { ClosePort(); }
+
+  void Start(bool local, bool ansi) {
+    ClosePort();
+    fake::Reset();
+    Settings = CallSettings{static_cast<int16_t>(local ? 0 : 1), 9600, 30, ansi, local};
+    ASSERT_TRUE(OpenPort(Settings.PortNumber, 9600, 'N', 8, 1));
+  }
+
+  uint8_t Key(const std::string& typed) {
+    fake::TheCaller.Type(typed);
+    return PromptKey("? ");
+  }
+
+  std::string Line(const std::string& typed) {
+    fake::TheCaller.Type(typed);
+    return Str(PromptLine("? "));
+  }
+};
+
+TEST_F(DialogueTest, TextGoesOnTheLineAndToTheLocalScreen) {
+  SendText("abc");
+  SendLine("");
+  EXPECT_EQ(fake::TheCaller.sent, "abc\r\n");
+  EXPECT_EQ(fake::TheConsole.echo, "abc\r\n");
+  Start(true, true);
+  SendLine("abc");
+  EXPECT_EQ(fake::TheCaller.sent, "");
+  EXPECT_EQ(fake::TheConsole.echo, "abc\r\n");
+}
+
+TEST_F(DialogueTest, ColoursComeFromTheTable) {
+  struct Case {
+    char letter;
+    std::string sequence;
+  } cases[] = {{'R', "\x1b[0;1;31;40m"}, {'Y', "\x1b[0;1;33;40m"}, {'P', "\x1b[0;1;35;40m"},
+               {'W', "\x1b[0;1;37;40m"}, {'B', "\x1b[0;1;34;40m"}, {'G', "\x1b[0;1;32;40m"},
+               {'C', "\x1b[0;1;36;40m"}, {'b', ""}, {'X', ""}, {'\0', ""}};
+  for (const Case& c : cases) {
+    fake::TheCaller.sent.clear();
+    SetColour(c.letter);
+    EXPECT_EQ(fake::TheCaller.sent, c.sequence) << c.letter;
+  }
+  // In a local call the sequence still goes through the transmitter's waits, and is only echoed.
+  Start(true, true);
+  SetColour('R');
+  EXPECT_EQ(fake::TheCaller.sent, "");
+  EXPECT_EQ(fake::TheConsole.echo, "\x1b[0;1;31;40m");
+}
+
+TEST_F(DialogueTest, ClearScreenClearsTheLocalScreenAndTellsTheCaller) {
+  ClearScreen();
+  EXPECT_EQ(fake::TheCaller.sent, "\x1b[2J\r\n");
+  Start(false, false);
+  ClearScreen();
+  EXPECT_EQ(fake::TheCaller.sent, "^J\r\n");
+  EXPECT_EQ(fake::TheConsole.clears, 1);
+}
+
+TEST_F(DialogueTest, PromptKeyAnswersTheLastKeyBeforeCr) {
+  struct Case {
+    std::string typed;
+    uint8_t key;
+    std::string sent;
+  } cases[] = {
+      {"y\r", 'Y', "? y\r\n"},
+      {"ny\r", 'Y', "? ny\r\n"},
+      {"y\b\r", 'Y', "? y\b \b\r\n"},
+      {"\r", ' ', "? \r\n"},
+      {"\b\r", ' ', "? \b \b\r\n"},
+      {"\xe9\r", 0xE9, "? \xe9\r\n"},
+      // Control keys are answers but are not echoed.
+      {"\n\r", '\n', "? \r\n"},
+      {"\x1b\r", 0x1B, "? \r\n"},
+      {"\x7f\r", 0x7F, "? \r\n"},
+  };
+  for (const Case& c : cases) {
+    fake::TheCaller.sent.clear();
+    EXPECT_EQ(Key(c.typed), c.key) << c.typed;
+    EXPECT_EQ(fake::TheCaller.sent, c.sent) << c.typed;
+  }
+}
+
+TEST_F(DialogueTest, KeysTypedAheadWaitForTheNextPrompt) {
+  fake::TheCaller.Type("1\r\n7\r");
+  EXPECT_EQ(PromptKey("? "), '1');
+  // The LF some terminals send after CR is the next prompt's first byte.
+  EXPECT_EQ(PromptKey("? "), '7');
+  EXPECT_EQ(fake::TheCaller.sent, "? 1\r\n? 7\r\n");
+}
+
+TEST_F(DialogueTest, PromptLineKeepsAtMost79Characters) {
+  std::string typed(85, 'a');
+  typed[78] = 'z';
+  EXPECT_EQ(Line(typed + "\r"), std::string(78, 'a') + "z");
+  EXPECT_EQ(fake::TheCaller.sent, "? " + std::string(78, 'a') + "z" + std::string(6, 'a') + "\r\n\r\n");
+  // A backspace after the 85th byte drops the 79th stored one.
+  fake::TheCaller.sent.clear();
+  EXPECT_EQ(Line(typed + "\bb\r"), std::string(78, 'a') + "b");
+  EXPECT_EQ(fake::TheCaller.sent, "? " + typed + "\b \bb\r\n\r\n");
+}
+
+TEST_F(DialogueTest, PromptLineEditsWithBackspace) {
+  struct Case {
+    std::string typed, answer, sent;
+  } cases[] = {
+      {"abc\r", "abc", "? abc\r\n\r\n"},
+      {"\b\bab\bc\r", "ac", "? ab\b \bc\r\n\r\n"},
+      {"\r", "", "? \r\n\r\n"},
+      {"MiXeD \r", "MiXeD ", "? MiXeD \r\n\r\n"},
+      {"a\x1b[2Jb\r", "a\x1b[2Jb", "? a[2Jb\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    fake::TheCaller.sent.clear();
+    EXPECT_EQ(Line(c.typed), c.answer);
+    EXPECT_EQ(fake::TheCaller.sent, c.sent);
+  }
+}
+
+TEST_F(DialogueTest, ThirtySecondsWithoutAKeyEndTheDoor) {
+  EXPECT_EQ(fake::RunUntilExit([] { PromptKey("? "); }), 0);
+  EXPECT_EQ(fake::NowMs, 30000u);
+  EXPECT_EQ(fake::TheCaller.sent, "? ");
+  EXPECT_FALSE(Port.PortOpen);
+  Start(false, true);
+  EXPECT_EQ(fake::RunUntilExit([] { PromptLine("? "); }), 0);
+  EXPECT_EQ(fake::TheCaller.sent, "? ");
+}
+
+TEST_F(DialogueTest, AKeyWithThe600thPollStartsANewWait) {
+  fake::TheCaller.Type("a", 29950);
+  EXPECT_EQ(fake::RunUntilExit([] { PromptLine("? "); }), 0);
+  EXPECT_EQ(fake::NowMs, 60000u);
+  EXPECT_EQ(fake::TheCaller.sent, "? a");
+}
+
+TEST_F(DialogueTest, ALostCarrierEndsThePromptWithWhatItHas) {
+  fake::TheCaller.Type("y", 100);
+  fake::TheCaller.carrierUntilMs = 1000;
+  EXPECT_EQ(PromptKey("? "), 'Y');
+  EXPECT_EQ(fake::TheCaller.sent, "? y\r\n");
+  fake::TheCaller.sent.clear();
+  EXPECT_EQ(PromptKey("? "), ' ');
+  EXPECT_EQ(fake::TheCaller.sent, "? \r\n");
+  fake::TheCaller.sent.clear();
+  EXPECT_EQ(Line(""), "");
+  EXPECT_EQ(fake::TheCaller.sent, "? \r\n\r\n");
+  // With the carrier gone each prompt takes at most one byte.
+  fake::TheCaller.Type("abc");
+  EXPECT_EQ(Line(""), "a");
+  EXPECT_EQ(Line(""), "b");
+  EXPECT_LT(fake::NowMs, 2000u);
+}
+
+TEST_F(DialogueTest, ALocalCallAnswersFromTheKeyboard) {
+  Start(true, true);
+  fake::TheConsole.keyboard = {"4", "abc", "", std::string(100, 'x'), "", "Mixed Case"};
+  EXPECT_EQ(PromptKey("? "), '4');
+  EXPECT_EQ(PromptKey("? "), 'A');
+  EXPECT_EQ(PromptKey("? "), 13);
+  EXPECT_EQ(Str(PromptLine("? ")), std::string(79, 'x'));
+  EXPECT_EQ(Str(PromptLine("? ")), "");
+  EXPECT_EQ(Str(PromptLine("? ")), "Mixed Case");
+  EXPECT_EQ(fake::TheConsole.echo, "? \r\n? \r\n? \r\n? \r\n\r\n? \r\n\r\n? \r\n\r\n");
+  EXPECT_EQ(fake::TheCaller.sent, "");
+  EXPECT_EQ(fake::NowMs, 0u);
+}
+
+TEST_F(DialogueTest, TheEndOfTheKeyboardEndsTheDoorAndAFailureIsReported) {
+  Start(true, true);
+  EXPECT_EQ(fake::RunUntilExit([] { PromptKey("? "); }), 0);
+  Start(true, true);
+  fake::TheConsole.keyboardFails = true;
+  EXPECT_EQ(fake::RunUntilExit([] { PromptLine("? "); }), 100);
+  EXPECT_EQ(fake::TheConsole.messages, "Runtime error 100 at ConsoleReadLine.\n");
+}
+
+TEST_F(DialogueTest, APromptIsCutTo79Characters) {
+  fake::TheCaller.Type("\r");
+  PromptKey(BoundedText<79>(BoundedText<255>("0123456789012345678901234567890123456789012345678901234567890123456789012345678901234")));
+  EXPECT_EQ(fake::TheCaller.sent.size(), 79u + 2);
+}
+
+}  // namespace

@@ -1,0 +1,342 @@
+// The PC UART line on the simulated PC, driven through the caller link as the door drives it: the
+// presence test, the port choice, every register step of opening, sending and closing, and the
+// receive interrupt filling the ring.
+#include "door/uart8250.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "door/caller_link.h"
+#include "tests/sim/pc_sim.h"
+#include "tests/support/fake_platform.h"
+
+namespace {
+
+using sim::Access;
+using Log = std::vector<Access>;
+
+Access In(uint16_t port, uint8_t value, bool on) { return {Access::In, port, value, on}; }
+Access Out(uint16_t port, uint8_t value, bool on) { return {Access::Out, port, value, on}; }
+const Access Cli = {Access::Cli, 0, 0, false};
+const Access Sti = {Access::Sti, 0, 0, true};
+
+uint32_t OriginalVector(int number) { return 0xF000'FF00 + number; }
+
+class Uart8250Test : public ::testing::Test {
+ protected:
+  void SetUp() override { Fresh(); }
+
+  // A remote call on the first port, the port closed, nothing logged.
+  static void Fresh() {
+    fake::Reset();
+    sim::Reset();
+    fake::UseLine(&Uart8250Line);
+    Port.PortOpen = false;
+    Settings = CallSettings{.PortNumber = 1, .BaudRate = 2400, .LocalFlag = false};
+  }
+  static bool Open(int16_t portNumber = 1) { return OpenPort(portNumber, 2400, 'N', 8, 1); }
+  static bool VectorsAsAtStart() {
+    for (int n = 0; n < 256; n++)
+      if (sim::ThePc.vectors[n] != OriginalVector(n)) return false;
+    return true;
+  }
+};
+
+struct PresenceCase {
+  uint8_t iir;
+  bool answers;
+};
+// 01h: no interrupt pending; 04h, 06h: one pending; C1h: a 16550 with its FIFOs on; FFh: nothing there.
+const PresenceCase PresenceCases[] = {{0x01, true},  {0x04, true},  {0x06, true}, {0xC1, false},
+                                      {0x08, false}, {0x80, false}, {0xFF, false}};
+
+TEST_F(Uart8250Test, PresenceTestRefusesBeforeTouchingAnything) {
+  for (const PresenceCase& c : PresenceCases) {
+    SCOPED_TRACE(testing::Message() << "IIR " << std::hex << int(c.iir));
+    Fresh();
+    sim::Com1().iir = c.iir;
+    EXPECT_EQ(Open(), c.answers);
+    EXPECT_EQ(Port.PortOpen, c.answers);
+    if (c.answers) continue;
+    EXPECT_EQ(sim::ThePc.log, Log{In(0x3FA, c.iir, true)});
+    EXPECT_TRUE(sim::ThePc.biosInits.empty());
+    EXPECT_TRUE(VectorsAsAtStart());
+    EXPECT_EQ(sim::ThePc.picMask, 0xB8);
+  }
+}
+
+struct ChoiceCase {
+  int16_t portNumber;
+  uint16_t com1Word, com2Word;  // the BIOS data area's list
+  int opened;                   // 1 or 2, or 0 when OpenPort fails
+};
+const ChoiceCase ChoiceCases[] = {
+    {1, 0x3F8, 0x2F8, 1}, {0, 0x3F8, 0x2F8, 1}, {2, 0x3F8, 0x2F8, 2}, {2, 0x3F8, 0, 1},
+    {3, 0x3F8, 0x2F8, 1}, {4, 0x3F8, 0x2F8, 1}, {-2, 0x3F8, 0x2F8, 1}, {2, 0, 0x2F8, 2},
+    {1, 0, 0x2F8, 0},     {2, 0, 0, 0},
+};
+
+TEST_F(Uart8250Test, SecondPortOnlyWhenAskedForAndListed) {
+  for (const ChoiceCase& c : ChoiceCases) {
+    SCOPED_TRACE(testing::Message() << "port " << c.portNumber << ", COM1 " << std::hex << c.com1Word << ", COM2 "
+                                    << c.com2Word);
+    Fresh();
+    sim::ThePc.SetBiosWord(0, c.com1Word);
+    sim::ThePc.SetBiosWord(2, c.com2Word);
+    EXPECT_EQ(Open(c.portNumber), c.opened != 0);
+    if (c.opened == 0) {
+      EXPECT_TRUE(sim::ThePc.log.empty());
+      continue;
+    }
+    sim::Uart& chosen = c.opened == 1 ? sim::Com1() : sim::Com2();
+    sim::Uart& other = c.opened == 1 ? sim::Com2() : sim::Com1();
+    EXPECT_EQ(sim::ThePc.biosInits, (std::vector<sim::BiosInitCall>{{0xA3, uint16_t(c.opened - 1)}}));
+    EXPECT_EQ(chosen.ier, 0x01);
+    EXPECT_EQ(sim::ThePc.vectors[sim::IrqOf(chosen) + 8], sim::ReceiveEntryAddress);
+    EXPECT_EQ(sim::ThePc.vectors[sim::IrqOf(other) + 8], OriginalVector(sim::IrqOf(other) + 8));
+    EXPECT_EQ(std::count(std::begin(other.reads), std::end(other.reads), 0), 8);
+    EXPECT_EQ(std::count(std::begin(other.writes), std::end(other.writes), 0), 8);
+  }
+}
+
+struct ParameterCase {
+  int16_t baud;
+  char parity;
+  int16_t dataBits, stopBits;
+  uint8_t al;
+};
+const ParameterCase ParameterCases[] = {
+    {300, 'N', 8, 1, 0x43},    {1200, 'N', 8, 1, 0x83}, {2400, 'N', 8, 1, 0xA3}, {9600, 'N', 8, 1, 0xE3},
+    {4800, 'N', 8, 1, 0xE3},   {-27136, 'N', 8, 1, 0xE3}, {2400, 'E', 8, 1, 0xBB}, {2400, 'e', 8, 1, 0xBB},
+    {2400, 'O', 8, 1, 0xAB},   {2400, 'o', 8, 1, 0xAB}, {2400, 'X', 8, 1, 0xA3}, {2400, 'N', 7, 1, 0xA2},
+    {2400, 'N', 6, 1, 0xA3},   {2400, 'N', 8, 2, 0xA7}, {2400, 'N', 8, 0, 0xA3}, {300, 'e', 7, 2, 0x5E},
+};
+
+TEST_F(Uart8250Test, BiosInitGetsTheParameterByte) {
+  for (const ParameterCase& c : ParameterCases) {
+    SCOPED_TRACE(testing::Message() << c.baud << " " << c.parity << " " << c.dataBits << " " << c.stopBits);
+    Fresh();
+    ASSERT_TRUE(OpenPort(1, c.baud, c.parity, c.dataBits, c.stopBits));
+    EXPECT_EQ(sim::ThePc.biosInits, (std::vector<sim::BiosInitCall>{{c.al, 0}}));
+  }
+}
+
+TEST_F(Uart8250Test, OpenProgramsTheUartWithInterruptsOff) {
+  sim::Uart& uart = sim::Com1();
+  uart.lcr = 0x83;  // the divisor latch left selected
+  uart.mcr = 0x01;  // DTR on, RTS off, as the board left them
+  EXPECT_FALSE(sim::Arrive(uart, 'x'));  // a stale byte waits in the receiver buffer
+  sim::ThePc.log.clear();
+
+  ASSERT_TRUE(Open());
+
+  EXPECT_EQ(sim::ThePc.log, (Log{
+                                In(0x3FA, 0x01, true),
+                                {Access::BiosInit, 0, 0xA3, true},
+                                {Access::GetVector, 0x0C, OriginalVector(0x0C), true},
+                                {Access::SetVector, 0x0C, sim::ReceiveEntryAddress, true},
+                                Cli,
+                                In(0x3FB, 0x83, false),
+                                Out(0x3FB, 0x03, false),
+                                In(0x3FD, 0x60, false),
+                                In(0x3F8, 'x', false),
+                                In(0x21, 0xB8, false),
+                                Out(0x21, 0xA8, false),
+                                Out(0x3F9, 0x01, false),
+                                In(0x3FC, 0x01, false),
+                                Out(0x3FC, 0x09, false),
+                                Sti,
+                            }));
+  uint8_t byte = 0;
+  EXPECT_FALSE(ReceiveByte(byte));
+  EXPECT_TRUE(sim::Arrive(uart, 'y'));  // the interrupt enable reached its register, not the divisor
+}
+
+struct MaskCase {
+  int16_t portNumber;
+  uint8_t before;
+  uint8_t maskedMeanwhile;  // bits another program masks while the door runs
+  uint8_t open, closed;
+};
+const MaskCase MaskCases[] = {
+    {1, 0xB8, 0x00, 0xA8, 0xB8}, {1, 0xFF, 0x00, 0xEF, 0xFF}, {1, 0x00, 0x00, 0x00, 0x10},
+    {2, 0xB8, 0x00, 0xB0, 0xB8}, {1, 0xB8, 0x01, 0xA8, 0xB9},
+};
+
+TEST_F(Uart8250Test, OnlyThePortsOwnMaskBitChangesWithInterruptsOff) {
+  for (const MaskCase& c : MaskCases) {
+    SCOPED_TRACE(testing::Message() << "port " << c.portNumber << ", mask " << std::hex << int(c.before));
+    Fresh();
+    sim::ThePc.picMask = c.before;
+    ASSERT_TRUE(Open(c.portNumber));
+    EXPECT_EQ(sim::ThePc.picMask, c.open);
+    sim::ThePc.picMask |= c.maskedMeanwhile;
+    EXPECT_EQ(fake::RunUntilExit(DoorExit), 0);
+    EXPECT_EQ(sim::ThePc.picMask, c.closed);
+    int accesses = 0;
+    for (const Access& access : sim::ThePc.log)
+      if (access.where == 0x21 && (access.kind == Access::In || access.kind == Access::Out)) {
+        EXPECT_FALSE(access.interruptsOn) << access;
+        accesses++;
+      }
+    EXPECT_EQ(accesses, 4);  // one read and one write each at open and at exit
+  }
+}
+
+struct ExitCase {
+  int16_t portNumber;
+  uint8_t mcrAtStart;
+  bool sendsAByte;
+  uint8_t mcrLeft;
+};
+const ExitCase ExitCases[] = {
+    {1, 0x01, false, 0x09}, {1, 0x03, false, 0x0B}, {1, 0x00, true, 0x0B}, {2, 0x01, true, 0x0B}};
+
+TEST_F(Uart8250Test, DoorExitUnhooksAndLeavesTheLineUp) {
+  for (const ExitCase& c : ExitCases) {
+    SCOPED_TRACE(testing::Message() << "port " << c.portNumber << ", MCR " << std::hex << int(c.mcrAtStart));
+    Fresh();
+    sim::Uart& uart = c.portNumber == 2 ? sim::Com2() : sim::Com1();
+    uint8_t vector = static_cast<uint8_t>(sim::IrqOf(uart) + 8);
+    uint8_t bit = static_cast<uint8_t>(1 << sim::IrqOf(uart));
+    uart.mcr = c.mcrAtStart;
+    ASSERT_TRUE(Open(c.portNumber));
+    if (c.sendsAByte) TransmitByte('A');
+    sim::ThePc.log.clear();
+
+    EXPECT_EQ(fake::RunUntilExit(DoorExit), 0);
+
+    EXPECT_EQ(sim::ThePc.log, (Log{Cli, In(0x21, 0xB8 & ~bit, false), Out(0x21, 0xB8, false), Sti,
+                                   {Access::SetVector, vector, OriginalVector(vector), true}}));
+    EXPECT_TRUE(VectorsAsAtStart());
+    EXPECT_EQ(uart.mcr, c.mcrLeft);
+    EXPECT_EQ(uart.ier, 0x01);
+    EXPECT_FALSE(Port.PortOpen);
+    EXPECT_FALSE(sim::Arrive(uart, 'z'));
+  }
+}
+
+constexpr int Never = 0;
+struct TransmitCase {
+  const char* name;
+  bool local;
+  int ctsAt, readyAt;  // the status read at which the bit comes on
+  int msrReads, lsrReads;
+  bool sent, echoed;
+};
+const TransmitCase TransmitCases[] = {
+    {"both ready", false, 1, 1, 1, 1, true, true},
+    {"CTS at the last read", false, 32767, 1, 32767, 1, true, true},
+    {"CTS never", false, Never, 1, 32767, 0, false, false},
+    {"transmitter at the last read", false, 1, 32767, 1, 32767, true, true},
+    {"transmitter never", false, 1, Never, 1, 32767, false, false},
+    {"local, both ready", true, 1, 1, 1, 1, false, true},
+    {"local, CTS never", true, Never, 1, 32767, 0, false, false},
+    {"local, transmitter never", true, 1, Never, 1, 32767, false, false},
+};
+
+TEST_F(Uart8250Test, HandshakeWaitsAreBoundedStatusReads) {
+  for (const TransmitCase& c : TransmitCases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    Settings.PortNumber = c.local ? 0 : 1;
+    Settings.LocalFlag = c.local;
+    sim::Uart& uart = sim::Com1();
+    uart.msr = 0x80;  // carrier, no CTS
+    uart.lsr = 0x00;
+    ASSERT_TRUE(Open(Settings.PortNumber));
+    sim::ThePc.log.clear();
+    int msrReads = 0, lsrReads = 0;
+    sim::ThePc.beforeRead = [&](uint16_t port) {
+      if (port == 0x3FE && ++msrReads == c.ctsAt) uart.msr |= 0x10;
+      if (port == 0x3FD && ++lsrReads == c.readyAt) uart.lsr |= 0x20;
+    };
+
+    TransmitByte('A');
+
+    EXPECT_EQ(sim::ThePc.log.front(), Out(0x3FC, 0x0B, true));
+    EXPECT_EQ(uart.writes[sim::Mcr], 2);  // at open, and before the byte
+    EXPECT_EQ(msrReads, c.msrReads);
+    EXPECT_EQ(lsrReads, c.lsrReads);
+    EXPECT_EQ(uart.sent, c.sent ? "A" : "");
+    EXPECT_EQ(fake::TheConsole.echo, c.echoed ? "A" : "");
+    EXPECT_EQ(fake::TheConsole.messages, c.echoed ? "" : "< TIMEOUT >\n");
+  }
+}
+
+TEST_F(Uart8250Test, EachByteRaisesTheLineAndIsWrittenWithInterruptsOff) {
+  ASSERT_TRUE(Open());
+  sim::ThePc.log.clear();
+  TransmitByte('A');
+  sim::Com1().mcr = 0x00;  // the line dropped between two bytes
+  TransmitByte('B');
+
+  Log oneByte[2];
+  for (int i = 0; i < 2; i++)
+    oneByte[i] = {Out(0x3FC, 0x0B, true), In(0x3FE, 0xB0, true), In(0x3FD, 0x60, true), Cli,
+                  Out(0x3F8, "AB"[i], false), Sti};
+  Log both = oneByte[0];
+  both.insert(both.end(), oneByte[1].begin(), oneByte[1].end());
+  EXPECT_EQ(sim::ThePc.log, both);
+  EXPECT_EQ(sim::Com1().mcr, 0x0B);
+  EXPECT_EQ(fake::TheConsole.echo, "AB");
+}
+
+struct CarrierCase {
+  bool local;
+  uint8_t msr;
+  bool carrier;
+};
+const CarrierCase CarrierCases[] = {{false, 0xB0, true}, {false, 0x30, false}, {true, 0x30, true}, {true, 0xB0, true}};
+
+TEST_F(Uart8250Test, CarrierIsOneModemStatusReadEvenForALocalCall) {
+  for (const CarrierCase& c : CarrierCases) {
+    SCOPED_TRACE(testing::Message() << "local " << c.local << ", MSR " << std::hex << int(c.msr));
+    Fresh();
+    Settings.LocalFlag = c.local;
+    ASSERT_TRUE(Open(c.local ? 0 : 1));
+    sim::Com1().msr = c.msr;
+    sim::ThePc.log.clear();
+    EXPECT_EQ(CarrierPresent(), c.carrier);
+    EXPECT_EQ(sim::ThePc.log, Log{In(0x3FE, c.msr, true)});
+  }
+}
+
+TEST_F(Uart8250Test, InterruptTakesOneByteIntoTheRing) {
+  ASSERT_TRUE(Open());
+  sim::ThePc.log.clear();
+
+  ASSERT_TRUE(sim::Arrive(sim::Com1(), 'A'));
+  EXPECT_EQ(sim::ThePc.log, (Log{Sti, In(0x3F8, 'A', true), Cli, Out(0x20, 0x20, false)}));
+  EXPECT_EQ(sim::ThePc.inService, 0);
+
+  for (char c : std::string("TDT\r")) ASSERT_TRUE(sim::Arrive(sim::Com1(), c));
+  std::string received;
+  uint8_t byte = 0;
+  while (ReceiveByte(byte)) received.push_back(static_cast<char>(byte));
+  EXPECT_EQ(received, "ATDT\r");
+  EXPECT_EQ(byte, '\r');
+}
+
+TEST_F(Uart8250Test, FullRingDropsTheNewestByte) {
+  ASSERT_TRUE(Open());
+  auto nth = [](int i) { return static_cast<uint8_t>(i % 251); };
+  for (int i = 0; i < RingSize; i++) ASSERT_TRUE(sim::Arrive(sim::Com1(), nth(i)));
+  uint8_t byte = 0;
+  ASSERT_TRUE(ReceiveByte(byte));
+  EXPECT_EQ(byte, nth(0));
+  ASSERT_TRUE(sim::Arrive(sim::Com1(), 0xEE));  // the slot just freed takes one more
+
+  std::vector<uint8_t> expected;
+  for (int i = 1; i < RingSize - 1; i++) expected.push_back(nth(i));
+  expected.push_back(0xEE);
+  std::vector<uint8_t> received;
+  while (ReceiveByte(byte)) received.push_back(byte);
+  EXPECT_EQ(received, expected);
+}
+
+}  // namespace

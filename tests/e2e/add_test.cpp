@@ -1,0 +1,116 @@
+// Menu choice 1 as a caller on the line sees it: the whole add dialogue, the directory file it
+// creates or appends to, a lost carrier, and the file failures that end the door with the report.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/e2e/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Door;
+using e2e::Options;
+
+const std::string Yellow = "\x1b[0;1;33;40m", Green = "\x1b[0;1;32;40m", White = "\x1b[0;1;37;40m";
+
+// Choice 1 and one pass of answers with a local number, the confirmation answered yes.
+const std::string AddKeys = "1\rNight Owl BBS\ry\r555-1234\r2400\r24 hrs 7 days\rtnet\ry\r";
+const std::string AddedLine =
+    "NIGHT OWL BBS       " "  *   555-1234  2400   24 HRS 7 DAYS            " " TNET\r\n";
+
+// Everything the caller receives from the choice to the end of the confirmation.
+std::string AddDialogue() {
+  return "1\r\n\x1b[2J\r\n" +
+         Yellow + "Name (20 characters max): Night Owl BBS\r\n\r\n" +
+         Green + "Is this is a local telephone number (Y/N)? y\r\n" +
+         "Phone number (xxx-xxxx): 555-1234\r\n\r\n" +
+         Yellow + "Maximum baud rate: 2400\r\n\r\n" +
+         Green + "List days/hours of operation (25 characters max .. e.g. 24 HRS 7 DAYS)\r\n" +
+         "Available days & hours: 24 hrs 7 days\r\n\r\n" +
+         Yellow + "List the type of board system (8 characters max .. e.g. TANDNET)\r\n" +
+         "Type of system: tnet\r\n\r\n" +
+         AddedLine +
+         "  \r\n" +
+         White + "Is this correct (Y/N)? y\r\n";
+}
+
+Options WithDirectory(const std::string& bytes) {
+  Options options;
+  options.files["PHONE.LST"] = bytes;
+  return options;
+}
+
+TEST(AddTest, TheFirstAddCreatesTheDirectoryFile) {
+  Door door;
+  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
+  ASSERT_FALSE(door.Exists("PHONE.LST"));
+  door.Type(AddKeys + "7\r");
+  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_EQ(door.received, e2e::StartScreen(true) + AddDialogue() + e2e::MenuScreen(true) + "7\r\n");
+  EXPECT_EQ(door.local, door.received);
+  EXPECT_EQ(door.errors, "");
+  EXPECT_EQ(door.File("PHONE.LST"), AddedLine);
+}
+
+TEST(AddTest, TheNewLineFollowsTheLastLineOfData) {
+  struct Case {
+    const char* what;
+    std::string before, after;
+  } cases[] = {
+      {"a file ending in a Ctrl-Z", "FIRST\r\nSECOND\r\n\x1a", "FIRST\r\nSECOND\r\n" + AddedLine},
+      {"a last line without CR LF", "FIRST\r\nSECOND", "FIRST\r\nSECOND\r\n" + AddedLine},
+      {"an earlier Ctrl-Z stays", "\x1a" + std::string(200, 'x') + "\r\n", "\x1a" + std::string(200, 'x') + "\r\n" + AddedLine},
+  };
+  for (const Case& c : cases) {
+    Door door(WithDirectory(c.before));
+    ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << c.what;
+    door.Type(AddKeys + "7\r");
+    EXPECT_EQ(door.Finish(), 0) << c.what;
+    EXPECT_EQ(door.received, e2e::StartScreen(true) + AddDialogue() + e2e::MenuScreen(true) + "7\r\n") << c.what;
+    EXPECT_EQ(door.File("PHONE.LST"), c.after) << c.what;
+  }
+}
+
+TEST(AddTest, AHangUpDuringTheDialogueEndsTheDoorWithNothingWritten) {
+  Door door(WithDirectory("FIRST\r\nSECOND\x1a"));
+  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
+  door.Type("1\rNight Owl BBS\ry\r555");
+  ASSERT_TRUE(door.WaitFor("Phone number (xxx-xxxx): 555"));
+  door.HangUp();
+  EXPECT_EQ(door.Finish(), 0);
+  // The append opening has cut the Ctrl-Z; the missing line end and the entry were never written.
+  EXPECT_EQ(door.File("PHONE.LST"), "FIRST\r\nSECOND");
+  EXPECT_EQ(door.local.substr(door.local.size() - 32), "Phone number (xxx-xxxx): 555\r\n\r\n");
+  EXPECT_EQ(door.errors, "");
+}
+
+TEST(AddTest, AFullDiskEndsWithTheReportAtTheClose) {
+  Door door;
+  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
+  fs::create_symlink("/dev/full", door.Directory() + "/PHONE.LST");
+  door.Type(AddKeys + "7\r");
+  EXPECT_EQ(door.Finish(), 101);
+  EXPECT_EQ(door.errors, "Runtime error 101 at closing PHONE.LST.\n");
+  EXPECT_EQ(door.received, e2e::StartScreen(true) + AddDialogue());
+  EXPECT_EQ(fs::read_symlink(door.Directory() + "/PHONE.LST"), "/dev/full");
+}
+
+TEST(AddTest, AReadOnlyFileIsRefusedBeforeTheFirstQuestion) {
+  const std::string before = "FIRST\r\nSECOND\r\n\x1a";
+  Options options = WithDirectory(before);
+  // Root writes any file: the door then runs as nobody, for whom the file is read-only.
+  if (geteuid() == 0) options.runAsUser = 65534;
+  Door door(options);
+  fs::permissions(door.Directory() + "/PHONE.LST", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
+  door.Type(AddKeys + "7\r");
+  EXPECT_EQ(door.Finish(), 5);
+  EXPECT_EQ(door.errors, "Runtime error 005 at opening PHONE.LST.\n");
+  EXPECT_EQ(door.received, e2e::StartScreen(true) + "1\r\n");
+  EXPECT_EQ(door.File("PHONE.LST"), before);
+}
+
+}  // namespace

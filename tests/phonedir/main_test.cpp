@@ -1,0 +1,110 @@
+// Finding the directory file along PATH, and the menu's redraw and ways out.
+#include "phonedir/main.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "door/caller_link.h"
+#include "tests/support/fake_platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Str(const BoundedText<79>& text) { return std::string(reinterpret_cast<const char*>(text.chars), text.length); }
+
+class LocateDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::Reset();
+    const char* path = getenv("PATH");
+    saved_ = path ? path : "";
+    here_ = fs::current_path();
+  }
+  void TearDown() override { setenv("PATH", saved_.c_str(), 1); }
+
+  std::string Locate(const std::string& path) {
+    setenv("PATH", path.c_str(), 1);
+    LocateDirectory();
+    return Str(DirectoryPath);
+  }
+
+  void Place(const std::string& dir) {
+    fs::create_directories(dir);
+    fake::WriteFile(dir + "/PHONE.LST", "x\r\n");
+  }
+
+  std::string saved_;
+  std::string here_;
+};
+
+TEST_F(LocateDirectoryTest, TheCurrentDirectoryComesFirst) {
+  Place(here_ + "/a");
+  fake::WriteFile("PHONE.LST", "");
+  EXPECT_EQ(Locate(here_ + "/a"), "PHONE.LST");
+}
+
+TEST_F(LocateDirectoryTest, PathEntriesAreTriedFromLeftToRight) {
+  Place(here_ + "/b");
+  Place(here_ + "/c");
+  EXPECT_EQ(Locate(here_ + "/a:" + here_ + "/b:" + here_ + "/c"), here_ + "/b/PHONE.LST");
+  // An entry ending in the separator takes no second one.
+  EXPECT_EQ(Locate(here_ + "/c/"), here_ + "/c/PHONE.LST");
+  // Empty entries are the current directory, already tried; relative entries stand as they are.
+  EXPECT_EQ(Locate("::b:"), "b/PHONE.LST");
+  EXPECT_EQ(Locate(""), "PHONE.LST");
+}
+
+TEST_F(LocateDirectoryTest, NotFoundMeansTheBareName) {
+  EXPECT_EQ(Locate(here_ + "/a:" + here_ + "/b"), "PHONE.LST");
+  unsetenv("PATH");
+  LocateDirectory();
+  EXPECT_EQ(Str(DirectoryPath), "PHONE.LST");
+}
+
+TEST_F(LocateDirectoryTest, DirectoriesAndOverlongCandidatesArePassedOver) {
+  fs::create_directories("PHONE.LST");
+  fs::create_directories("d/PHONE.LST");
+  std::string deep = here_ + "/" + std::string(80 - here_.size(), 'x');
+  Place(deep);
+  Place(here_ + "/e");
+  EXPECT_EQ(Locate("d:" + deep + ":" + here_ + "/e"), here_ + "/e/PHONE.LST");
+}
+
+TEST_F(LocateDirectoryTest, AReadOnlyFileCounts) {
+  Place("r");
+  fs::permissions("r/PHONE.LST", fs::perms::owner_read);
+  EXPECT_EQ(Locate("r"), "r/PHONE.LST");
+}
+
+class MenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::Reset();
+    Settings = CallSettings{1, 9600, 30, false, false};
+    ASSERT_TRUE(OpenPort(1, 9600, 'N', 8, 1));
+  }
+  void TearDown() override { ClosePort(); }
+};
+
+TEST_F(MenuTest, EachPassRedrawsFromAClearedScreen) {
+  fake::TheCaller.Type("9\r");
+  MainMenu();
+  EXPECT_EQ(fake::TheConsole.clears, 1);
+  std::string once = fake::TheCaller.sent;
+  EXPECT_EQ(once.substr(0, 4), "^J\r\n");
+  EXPECT_EQ(once.substr(once.size() - 32), "          Your choice (1-7): 9\r\n");
+  EXPECT_EQ(std::count(once.begin(), once.end(), '\n'), 17);
+}
+
+TEST_F(MenuTest, ALostCarrierEndsTheMenu) {
+  fake::TheCaller.carrierUntilMs = 0;
+  MainMenu();
+  EXPECT_EQ(fake::TheConsole.clears, 1);
+}
+
+}  // namespace
