@@ -3,7 +3,6 @@
 #include "phonedir/delete_entry.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,25 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/phonedir/expected_screens.h"
 #include "tests/phonedir/remote_call.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char Prompt[] = "          What is the name? ";
+using expect::Lines;
 
 // A stored line of the given name.
 std::string Board(const std::string& name, const std::string& system = "TANDNET") {
-  std::string line = name;
-  line.resize(std::max<size_t>(line.size(), 20), ' ');
-  return line + "  212-555-1234  2400   24 HOURS                  " + system;
-}
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
+  return expect::Stored({name, "212-555-1234", "2400", "24 HOURS", system});
 }
 
 std::vector<std::string> Names(const fs::path& folder) {
@@ -96,7 +88,7 @@ TEST_F(DeleteTest, KeepsEveryLineWhoseFirstTwentyCharactersDiffer) {
     EXPECT_EQ(Delete(c.typed), -1) << c.what;
     EXPECT_EQ(fake::ReadFile("PHONE.LST"), c.after) << c.what;
     EXPECT_EQ(Names("."), std::vector<std::string>{"PHONE.LST"}) << c.what << ": no work file is left";
-    EXPECT_EQ(fake::TheCaller.sent, Prompt + remote::Echo(c.typed) + "\r\n\r\n") << c.what << ": nothing else is said";
+    EXPECT_EQ(fake::TheCaller.sent, expect::NamePrompt + expect::Echo(c.typed) + "\r\n\r\n") << c.what << ": nothing else is said";
   }
 }
 
@@ -104,7 +96,7 @@ TEST_F(DeleteTest, TheQuestionComesInWhiteBelowTheMenu) {
   remote::StartCall(true);
   fake::WriteFile("PHONE.LST", Lines({Central}));
   EXPECT_EQ(Delete("x"), -1);
-  EXPECT_EQ(fake::TheCaller.sent, remote::Colour('W') + Prompt + "x\r\n\r\n");
+  EXPECT_EQ(fake::TheCaller.sent, expect::Colour('W') + expect::NamePrompt + "x\r\n\r\n");
   EXPECT_EQ(fake::TheConsole.clears, 0);
 }
 
@@ -119,7 +111,7 @@ TEST_F(DeleteTest, DeleteEntryComparesExactlyAndFillsTheNameItself) {
 TEST_F(DeleteTest, NoDirectoryFileChangesAndCreatesNothing) {
   EXPECT_EQ(Delete("TANDNET CENTRAL"), -1);
   EXPECT_TRUE(Names(".").empty());
-  EXPECT_EQ(fake::TheCaller.sent, Prompt + std::string("TANDNET CENTRAL\r\n\r\n"));
+  EXPECT_EQ(fake::TheCaller.sent, expect::NamePrompt + std::string("TANDNET CENTRAL\r\n\r\n"));
 }
 
 TEST_F(DeleteTest, ADirectoryFileFoundAlongPathIsRewrittenWhereItLies) {

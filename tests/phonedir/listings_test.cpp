@@ -1,5 +1,5 @@
 // The listings of menu choices 3 to 6 with a scripted caller: every byte sent is compared with the
-// screen built here from the column layout, the prompts and the colour sequences.
+// expected screen.
 #include "phonedir/listings.h"
 
 #include <gtest/gtest.h>
@@ -8,72 +8,16 @@
 #include <vector>
 
 #include "door/dialogue.h"
+#include "tests/phonedir/expected_screens.h"
 #include "tests/phonedir/remote_call.h"
 
 namespace {
 
-using remote::Colour;
-
-struct Board {
-  std::string name, phone, baud, hours, system;
-};
-
-std::string Padded(std::string text, size_t width) {
-  text.resize(std::max(text.size(), width), ' ');
-  return text;
-}
-
-std::string Stored(const Board& b) {
-  return Padded(b.name, 20) + "  " + b.phone + "  " + Padded(b.baud, 5) + "  " + Padded(b.hours, 25) + " " + b.system;
-}
+using namespace expect;
 
 BoundedText<79> Line(const std::string& bytes) {
   return BoundedText<79>(bytes.data(), static_cast<uint16_t>(bytes.size()));
 }
-
-// The screen of a listing as the caller receives it, in either form.
-struct Screen {
-  bool ansi;
-
-  std::string Paint(char letter) const { return ansi ? Colour(letter) : ""; }
-  std::string Clear() const { return ansi ? "\x1b[2J\r\n" : "^J\r\n"; }
-
-  std::string Header() const {
-    std::string box = ansi ? "\x1b[0;1;34;40m" : "";
-    std::string heading =
-        ansi ? "\xB3      \x1b[37mName          \x1b[33mTelephone   \x1b[32mMax Baud   \x1b[36mOperating Times         "
-               "\x1b[31mSystem\x1b[0;1;34;40m  \xB3"
-             : "\xB3      Name          Telephone   Max Baud   Operating Times         System  \xB3";
-    return box + "\xDA" + std::string(75, '\xC4') + "\xBF\r\n" + heading + "\r\n" + box + "\xC0" +
-           std::string(75, '\xC4') + "\xD9\r\n" + Paint('W') +
-           "              * An asterisk indicates a local phone number *\r\n  \r\n";
-  }
-
-  // A row from its five shown fields.
-  std::string Row(const std::string& name, const std::string& phone, const std::string& baud,
-                  const std::string& hours, const std::string& system) const {
-    return Paint('W') + name + "  " + Paint('Y') + phone + "  " + Paint('G') + baud + "  " + Paint('C') + hours +
-           "  " + Paint('R') + system + "\r\n";
-  }
-  std::string Row(const Board& b) const {
-    return Row(Padded(b.name, 20), b.phone, Padded(b.baud, 5), Padded(b.hours, 25), b.system.substr(0, 8));
-  }
-
-  std::string Question(const std::string& prompt, const std::string& typed) const {
-    return Paint('W') + prompt + remote::Echo(typed) + "\r\n\r\n";
-  }
-  std::string PageBreak(const std::string& key) const {
-    return "  \r\n" + Paint('Y') + "Continue (Y/N)? " + remote::Echo(key) + "\r\n";
-  }
-  std::string End(const std::string& key) const {
-    return "  \r\n" + Paint('C') + "END OF FILE\r\n  \r\n" + Paint('Y') + "(M)enu or (E)xit? " + remote::Echo(key) +
-           "\r\n";
-  }
-};
-
-const char SearchPrompt[] = "          Search string: ";
-const char AreaPrompt[] = "          Which area code (Local = '*')? ";
-const char TypePrompt[] = "          Which board system? ";
 
 class ListingTest : public ::testing::Test {
  protected:
@@ -86,9 +30,7 @@ class ListingTest : public ::testing::Test {
   }
 
   void WriteDirectory(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
-    fake::WriteFile("PHONE.LST", bytes);
+    fake::WriteFile("PHONE.LST", Lines(lines));
   }
 
   // Runs a handler with the caller's keys typed ahead; the exit status, or -1 back at the menu.
