@@ -84,6 +84,23 @@ struct Screen {
   std::string End(const std::string& key) const {
     return "  \r\n" + Paint('C') + "END OF FILE\r\n  \r\n" + Paint('Y') + "(M)enu or (E)xit? " + Echo(key) + "\r\n";
   }
+
+  // A whole listing of these boards: a page break after every fifteenth row, answered in turn with
+  // breaks, and the end answered with endKey unless a break was declined.
+  std::string Listing(const std::vector<Board>& boards, const std::vector<std::string>& breaks = {},
+                      const std::string& endKey = "m") const {
+    std::string screen = Clear() + Header();
+    size_t page = 0;
+    for (size_t i = 0; i < boards.size(); i++) {
+      screen += Row(boards[i]);
+      if ((i + 1) % 15 != 0) continue;
+      const std::string answer = page < breaks.size() ? breaks[page++] : "";
+      screen += PageBreak(answer);
+      if (answer != "y" && answer != "Y") return screen;
+      screen += Clear() + Header();
+    }
+    return screen + End(endKey);
+  }
 };
 
 }  // namespace expect

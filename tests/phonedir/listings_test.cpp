@@ -29,6 +29,12 @@ class ListingTest : public ::testing::Test {
     screen = Screen{ansi};
   }
 
+  void WriteBoards(const std::vector<Board>& boards) {
+    std::vector<std::string> lines;
+    for (const Board& b : boards) lines.push_back(Stored(b));
+    WriteDirectory(lines);
+  }
+
   void WriteDirectory(const std::vector<std::string>& lines) {
     fake::WriteFile("PHONE.LST", Lines(lines));
   }
@@ -157,7 +163,7 @@ TEST_F(ListingTest, EachKindMatchesTheStoredLineAsWritten) {
   }
 }
 
-// count boards of area 212, each after `others` lines of area 415.
+// Boards of area 212, each after `others` lines of area 415.
 std::vector<Board> Boards(int count, int others = 0) {
   std::vector<Board> boards;
   for (int i = 0; i < count; i++) {
@@ -177,43 +183,30 @@ TEST_F(ListingTest, FifteenRowsToAPage) {
       {"exactly 15: the next page is the header alone", 15, 0, ListAllEntries, ""},
       {"16: the second page holds one row", 16, 0, ListAllEntries, ""},
       {"31: three pages", 31, 0, ListAllEntries, ""},
-      {"lines that do not match are not counted", 16, 2, ListByAreaCode, "212\r"},
+      {"lines that do not match are not counted", 16, 2, ListByAreaCode, "212"},
   };
   for (bool ansi : {false, true}) {
     for (const Case& c : cases) {
       Start(ansi);
-      std::vector<Board> boards = Boards(c.count, c.others);
-      std::vector<std::string> lines;
-      for (const Board& b : boards) lines.push_back(Stored(b));
-      WriteDirectory(lines);
-      std::string expected = c.question.empty() ? "" : screen.Question(AreaPrompt, "212");
-      expected += screen.Clear() + screen.Header();
-      int shown = 0;
-      for (const Board& b : boards) {
-        if (b.phone.substr(0, 3) != "212") continue;
-        expected += screen.Row(b);
-        if (++shown % 15 == 0) expected += screen.PageBreak("y") + screen.Clear() + screen.Header();
-      }
-      expected += screen.End("M");
-      std::string pages;
-      for (int i = 0; i < c.count / 15; i++) pages += "y\r";
-      EXPECT_EQ(Run(c.handler, c.question + pages + "M\r"), -1) << c.what;
-      EXPECT_EQ(fake::TheCaller.sent, expected) << c.what << (ansi ? " (ansi)" : "");
+      WriteBoards(Boards(c.count, c.others));
+      std::vector<std::string> breaks(c.count / 15, "y");
+      std::string keys = c.question.empty() ? "" : c.question + "\r";
+      for (const std::string& answer : breaks) keys += answer + "\r";
+      EXPECT_EQ(Run(c.handler, keys + "M\r"), -1) << c.what;
+      std::string question = c.question.empty() ? "" : screen.Question(AreaPrompt, c.question);
+      EXPECT_EQ(fake::TheCaller.sent, question + screen.Listing(Boards(c.count), breaks, "M"))
+          << c.what << (ansi ? " (ansi)" : "");
     }
   }
 }
 
 TEST_F(ListingTest, DecliningAtAPageBreakClosesTheFileAndReturns) {
-  std::vector<std::string> lines;
-  for (const Board& b : Boards(20)) lines.push_back(Stored(b));
-  WriteDirectory(lines);
-  std::string firstPage = screen.Clear() + screen.Header();
-  for (const Board& b : Boards(15)) firstPage += screen.Row(b);
+  WriteBoards(Boards(20));
   int before = remote::OpenDescriptors();
   for (const char* answer : {"n", "", "x", "n"}) {
     fake::TheCaller.sent.clear();
     EXPECT_EQ(Run(ListAllEntries, std::string(answer) + "\r"), -1) << answer;
-    EXPECT_EQ(fake::TheCaller.sent, firstPage + screen.PageBreak(answer)) << answer;
+    EXPECT_EQ(fake::TheCaller.sent, screen.Listing(Boards(20), {answer})) << answer;
     EXPECT_EQ(remote::OpenDescriptors(), before) << answer;
   }
 }
@@ -230,7 +223,7 @@ TEST_F(ListingTest, NoDirectoryFileSaysSoBeforeAnyQuestion) {
 TEST_F(ListingTest, AnEmptyFileGoesStraightToTheEnd) {
   fake::WriteFile("PHONE.LST", "");
   EXPECT_EQ(Run(ListAllEntries, "m\r"), -1);
-  EXPECT_EQ(fake::TheCaller.sent, screen.Clear() + screen.Header() + screen.End("m"));
+  EXPECT_EQ(fake::TheCaller.sent, screen.Listing({}));
 }
 
 TEST_F(ListingTest, AnythingButMAtTheEndLeavesTheDoor) {
@@ -241,36 +234,30 @@ TEST_F(ListingTest, AnythingButMAtTheEndLeavesTheDoor) {
   int before = remote::OpenDescriptors();
   for (const Case& c : cases) {
     Start(false);
-    WriteDirectory({Stored(Boards(1)[0])});
+    WriteBoards(Boards(1));
     EXPECT_EQ(Run(ListAllEntries, c.key + "\r"), c.status) << c.key;
-    EXPECT_EQ(fake::TheCaller.sent, screen.Clear() + screen.Header() + screen.Row(Boards(1)[0]) + screen.End(c.key));
+    EXPECT_EQ(fake::TheCaller.sent, screen.Listing(Boards(1), {}, c.key));
     EXPECT_EQ(Port.PortOpen, c.status != 0) << "the port is given back before the exit";
     EXPECT_EQ(remote::OpenDescriptors(), before) << c.key;
   }
 }
 
 TEST_F(ListingTest, ALostCarrierEndsThePageOrTheDoor) {
-  std::vector<std::string> lines;
-  for (const Board& b : Boards(16)) lines.push_back(Stored(b));
-  WriteDirectory(lines);
+  WriteBoards(Boards(16));
   // The search text typed so far is used; the blank at the page break goes back to the menu.
   fake::TheCaller.Type("212");
   fake::TheCaller.carrierUntilMs = 1000;
   EXPECT_EQ(fake::RunUntilExit(SearchEntries), -1);
-  std::string expected = screen.Question(SearchPrompt, "212") + screen.Clear() + screen.Header();
-  for (const Board& b : Boards(15)) expected += screen.Row(b);
-  EXPECT_EQ(fake::TheCaller.sent, expected + screen.PageBreak(""));
+  EXPECT_EQ(fake::TheCaller.sent, screen.Question(SearchPrompt, "212") + screen.Listing(Boards(16), {""}));
 
   Start(false);
-  WriteDirectory({Stored(Boards(1)[0])});
+  WriteBoards(Boards(1));
   fake::TheCaller.carrierUntilMs = 0;
   EXPECT_EQ(fake::RunUntilExit(ListAllEntries), 0) << "the blank at the end leaves the door";
 }
 
 TEST_F(ListingTest, WithoutAnsiNoEscapeByteIsSent) {
-  std::vector<std::string> lines;
-  for (const Board& b : Boards(16, 1)) lines.push_back(Stored(b));
-  WriteDirectory(lines);
+  WriteBoards(Boards(16, 1));
   const struct {
     void (*handler)();
     const char* keys;
