@@ -18,7 +18,7 @@ constexpr uint16_t NameWidth = 20;
 
 constinit TextFile Directory;
 constinit TextFile Work;
-constinit char DirectoryName[80];
+constinit char DirectoryFileName[80];
 constinit char WorkPath[80];
 
 // The work file lies in the directory file's folder, so that the rename never leaves that file system.
@@ -71,7 +71,7 @@ bool DirectoryAtItsEnd() {
 // A rename would replace a read-only file that the system itself refuses to delete: refuse it too.
 uint16_t CheckWritable() {
   uint8_t attributes = 0;
-  if (uint16_t error = platform::FileAttributes(DirectoryName, &attributes)) return error;
+  if (uint16_t error = platform::FileAttributes(DirectoryFileName, &attributes)) return error;
   return attributes & platform::AttrReadOnly ? platform::ErrAccessDenied : platform::ErrNone;
 }
 
@@ -79,7 +79,7 @@ uint16_t CheckWritable() {
 
 void DeleteEntry(BoundedText<NameWidth> name) {
   if (!OpenDirectoryForReading(Directory)) return;
-  DirectoryPath.CopyToC(DirectoryName);
+  DirectoryPath.CopyToC(DirectoryFileName);
   MakeWorkPath();
   // A work file that could not be made is not ours to remove.
   CheckIo(TextCreate(Work, WorkPath), "creating TEMP.lst");
@@ -90,7 +90,7 @@ void DeleteEntry(BoundedText<NameWidth> name) {
   CheckWork(TextSync(Work), "writing TEMP.lst");
   CheckWork(TextClose(Work), "closing TEMP.lst");
   CheckWork(CheckWritable(), "replacing PHONE.LST");
-  CheckWork(platform::FileRename(WorkPath, DirectoryName), "replacing PHONE.LST");
+  CheckWork(platform::FileRename(WorkPath, DirectoryFileName), "replacing PHONE.LST");
 }
 
 void AskAndDeleteEntry() {
