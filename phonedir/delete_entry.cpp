@@ -13,7 +13,6 @@
 namespace {
 
 constexpr char WorkName[] = "TEMP.lst";
-constexpr char DirectorySeparator = '/';
 constexpr uint16_t NameWidth = 20;
 
 constinit TextFile Directory;
@@ -26,7 +25,7 @@ constinit char WorkPath[80];
 void MakeWorkPath() {
   BoundedText<79> path = DirectoryPath;
   uint16_t folder = path.Length();
-  while (folder > 0 && path[folder - 1] != DirectorySeparator) folder--;
+  while (folder > 0 && path[folder - 1] != platform::DirectorySeparator) folder--;
   path.Cut(folder);
   path.AppendText(BoundedText<sizeof WorkName - 1>(WorkName));
   path.CopyToC(WorkPath);

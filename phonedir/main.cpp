@@ -13,8 +13,7 @@ constinit BoundedText<79> DirectoryPath;
 namespace {
 
 constexpr char DirectoryName[] = "PHONE.LST";
-constexpr char PathSeparator = ':';
-constexpr char DirectorySeparator = '/';
+using platform::DirectorySeparator;
 
 using Operation = void (*)();
 
@@ -92,7 +91,7 @@ void LocateDirectory() {
   BoundedText<79> candidate;
   for (uint16_t start = 0; start < length;) {
     uint16_t end = start;
-    while (end < length && path[end] != PathSeparator) end++;
+    while (end < length && path[end] != platform::PathListSeparator) end++;
     if (end == length && cut) break;
     // An empty entry is the current directory, which was tried first.
     if (end > start && MakeCandidate(path + start, end - start, candidate) && TryCandidate(candidate)) return;
