@@ -4,6 +4,8 @@
 #include "door/caller_link.h"
 #include "door/dialogue.h"
 #include "phonedir/add_entry.h"
+#include "phonedir/delete_entry.h"
+#include "phonedir/listings.h"
 #include "platform/platform.h"
 
 constinit BoundedText<79> DirectoryPath;
@@ -11,13 +13,12 @@ constinit BoundedText<79> DirectoryPath;
 namespace {
 
 constexpr char DirectoryName[] = "PHONE.LST";
-constexpr char PathSeparator = ':';
-constexpr char DirectorySeparator = '/';
+using platform::DirectorySeparator;
 
 using Operation = void (*)();
 
 // The operations of choices "1" to "6"; an empty slot just redraws the menu.
-constexpr Operation ChoiceTable[6] = {AddEntry, nullptr, nullptr, nullptr, nullptr, nullptr};
+constexpr Operation ChoiceTable[6] = {AddEntry, AskAndDeleteEntry, ListAllEntries, ListByAreaCode, ListByBoardType, SearchEntries};
 
 constexpr BoundedText<79> MenuLines[7] = {
     "          1.  Add a new telephone number",
@@ -90,7 +91,7 @@ void LocateDirectory() {
   BoundedText<79> candidate;
   for (uint16_t start = 0; start < length;) {
     uint16_t end = start;
-    while (end < length && path[end] != PathSeparator) end++;
+    while (end < length && path[end] != platform::PathListSeparator) end++;
     if (end == length && cut) break;
     // An empty entry is the current directory, which was tried first.
     if (end > start && MakeCandidate(path + start, end - start, candidate) && TryCandidate(candidate)) return;

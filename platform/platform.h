@@ -44,6 +44,11 @@ uint16_t GetEnvironment(const char* name, char* out, uint16_t cap);
 // ---- Files ----
 using FileHandle = int16_t;
 
+// How this system writes paths: the separator between a directory and a name, and between the
+// entries of PATH.
+inline constexpr char DirectorySeparator = '/';
+inline constexpr char PathListSeparator = ':';
+
 enum : uint8_t { AttrReadOnly = 0x01, AttrVolume = 0x08, AttrDirectory = 0x10 };
 
 uint16_t FileOpenRead(const char* path, FileHandle* handle);

@@ -11,4 +11,4 @@ cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
 cmake -S . -B build-sanitize -DBUILD_TESTING=ON -DPHONEDOOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-sanitize -j "$jobs"
-(cd build-sanitize && ctest --output-on-failure -j "$jobs" -LE slow)
+(cd build-sanitize && ctest --output-on-failure -j "$jobs")

@@ -1,0 +1,170 @@
+// The listings and searches; see listings.h. Lines are matched as they are stored, never through
+// their cut fields, and the directory file is closed on every way back to the menu.
+#include "phonedir/listings.h"
+
+#include "door/caller_link.h"
+#include "door/dialogue.h"
+
+constinit bool ListAllFlag = false;
+
+namespace {
+
+constexpr int16_t RowsPerPage = 15;
+constexpr uint16_t BoxInside = 75;  // bars between the corners: the box is 77 columns wide
+constexpr uint16_t AreaCodeWidth = 3, BoardTypeWidth = 9;
+constexpr char BoxColour[] = "\x1b[0;1;34;40m";
+constexpr char AsteriskNote[] = "              * An asterisk indicates a local phone number *";
+// What a row shows for a control byte of a stored line.
+constexpr uint8_t StandIn = '.';
+
+constinit TextFile Listing;
+
+BoundedText<255> Border(bool ansi, uint8_t left, uint8_t right) {
+  BoundedText<255> line = ansi ? BoundedText<255>(BoxColour) : BoundedText<255>();
+  line.Append(left);
+  for (uint16_t i = 0; i < BoxInside; i++) line.Append(0xC4);
+  line.Append(right);
+  return line;
+}
+
+// A line written by other means than the add dialogue may hold control bytes; sent as they are, they
+// would drive the caller's terminal and, through the local echo, the sysop's screen.
+template <uint16_t N>
+BoundedText<255> Shown(const BoundedText<N>& field) {
+  BoundedText<255> text;
+  for (uint16_t i = 0; i < field.Length(); i++) text.Append(field[i] < 32 || field[i] == 127 ? StandIn : field[i]);
+  return text;
+}
+
+template <uint16_t N>
+void SendField(char colour, const BoundedText<N>& field) {
+  if (Settings.AnsiFlag) SetColour(colour);
+  BoundedText<255> text = Shown(field);
+  text.AppendText(BoundedText<2>("  "));
+  SendText(text);
+}
+
+// The characters of a stored line from a column on, at most N of them; empty past the line's end.
+template <uint16_t N>
+BoundedText<N> TextFrom(const BoundedText<79>& line, uint16_t column) {
+  BoundedText<N> text;
+  for (uint16_t i = column - 1; i < line.Length(); i++) text.Append(line[i]);
+  return text;
+}
+
+bool Occurs(const BoundedText<20>& text, const BoundedText<79>& line) {
+  for (uint16_t start = 0; start + text.Length() <= line.Length(); start++) {
+    uint16_t i = 0;
+    while (i < text.Length() && line[start + i] == text[i]) i++;
+    if (i == text.Length()) return true;
+  }
+  return false;
+}
+
+bool Matches(char kind, const BoundedText<20>& wanted, const BoundedText<79>& line) {
+  switch (kind) {
+    case AreaCodeListing: return TextFrom<AreaCodeWidth>(line, PhoneColumn) == wanted;
+    case BoardTypeListing: return TextFrom<BoardTypeWidth>(line, SystemColumn) == wanted;
+    default: return ListAllFlag || (!line.Empty() && Occurs(wanted, line));
+  }
+}
+
+// The question of the kind, its answer in the form that is compared with the stored lines.
+BoundedText<20> AskFor(char kind) {
+  if (kind == TextListing && ListAllFlag) return {};
+  if (Settings.AnsiFlag) SetColour('W');
+  switch (kind) {
+    case AreaCodeListing: {
+      BoundedText<AreaCodeWidth> code = PromptLine("          Which area code (Local = '*')? ");
+      // The area-code columns of a local number hold "*" and two blanks.
+      return code == BoundedText<1>("*") ? BoundedText<20>("*  ") : BoundedText<20>(code);
+    }
+    case BoardTypeListing:
+      return UpperText(BoundedText<BoardTypeWidth>(PromptLine("          Which board system? ")));
+    default: return UpperText(BoundedText<20>(PromptLine("          Search string: ")));
+  }
+}
+
+// After a full page: true when the caller wants the next one, which starts on a fresh screen.
+bool NextPage() {
+  SendLine("  ");
+  if (Settings.AnsiFlag) SetColour('Y');
+  if (PromptKey("Continue (Y/N)? ") != 'Y') return false;
+  ClearScreen();
+  ShowListHeader();
+  return true;
+}
+
+void EndOfListing() {
+  SendLine("  ");
+  if (Settings.AnsiFlag) SetColour('C');
+  SendLine("END OF FILE");
+  SendLine("  ");
+  if (Settings.AnsiFlag) SetColour('Y');
+  if (PromptKey("(M)enu or (E)xit? ") != 'M') DoorExit();
+}
+
+}  // namespace
+
+void ShowListHeader() {
+  bool ansi = Settings.AnsiFlag;
+  SendLine(Border(ansi, 0xDA, 0xBF));
+  if (ansi) {
+    SendText("\xB3      \x1b[37mName          \x1b[33mTelephone   \x1b[32mMax Baud   \x1b[36mOperating Times         ");
+    SendLine("\x1b[31mSystem\x1b[0;1;34;40m  \xB3");
+  } else {
+    SendLine("\xB3      Name          Telephone   Max Baud   Operating Times         System  \xB3");
+  }
+  SendLine(Border(ansi, 0xC0, 0xD9));
+  if (ansi) SetColour('W');
+  SendLine(AsteriskNote);
+  SendLine("  ");
+}
+
+void ShowEntryRow(const DirectoryEntry& entry) {
+  SendField('W', entry.Name);
+  SendField('Y', entry.Phone);
+  SendField('G', entry.Baud);
+  SendField('C', entry.Hours);
+  if (Settings.AnsiFlag) SetColour('R');
+  SendLine(Shown(entry.System));
+}
+
+void ListEntries(char kind) {
+  if (!OpenDirectoryForReading(Listing)) {
+    SendLine("No listings available");
+    return;
+  }
+  BoundedText<20> wanted = AskFor(kind);
+  ClearScreen();
+  ShowListHeader();
+  int16_t shown = 0;
+  while (!DirectoryAtEnd(Listing)) {
+    ReadDirectoryLine(Listing, EntryLine);
+    Entry = SplitEntryLine(EntryLine);
+    if (!Matches(kind, wanted, EntryLine)) continue;
+    ShowEntryRow(Entry);
+    if (++shown < RowsPerPage) continue;
+    shown = 0;
+    if (!NextPage()) {
+      CloseDirectory(Listing);
+      return;
+    }
+  }
+  CloseDirectory(Listing);
+  EndOfListing();
+}
+
+void ListAllEntries() {
+  ListAllFlag = true;
+  ListEntries(TextListing);
+}
+
+void ListByAreaCode() { ListEntries(AreaCodeListing); }
+
+void ListByBoardType() { ListEntries(BoardTypeListing); }
+
+void SearchEntries() {
+  ListAllFlag = false;
+  ListEntries(TextListing);
+}

@@ -1,0 +1,127 @@
+// The door killed outright at random moments while it deletes from a directory of 100,000 entries:
+// whenever it dies, PHONE.LST holds either every line it had or exactly the kept lines.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace {
+
+using e2e::Door;
+using e2e::Options;
+using Clock = std::chrono::steady_clock;
+
+constexpr int Entries = 100000;
+constexpr int Kills = 200;
+// Short, since the door takes one typed byte per 50-millisecond poll.
+const std::string Doomed = "Z";
+
+struct Directory {
+  std::string before, kept;
+};
+
+// Every seventh entry has the doomed name; every hundredth line runs on past column 79.
+const Directory& TheDirectory() {
+  static const Directory directory = [] {
+    Directory d;
+    for (int i = 0; i < Entries; i++) {
+      std::string name = i % 7 == 3 ? Doomed : "BOARD " + std::to_string(i);
+      name.resize(20, ' ');
+      std::string line = name + "  212-555-" + std::to_string(1000 + i % 9000) + "  2400   24 HOURS" +
+                         std::string(18, ' ') + "TANDNET";
+      if (i % 100 == 0) line += std::string(60, 'x');
+      line += "\r\n";
+      d.before += line;
+      if (i % 7 != 3) d.kept += line;
+    }
+    return d;
+  }();
+  return directory;
+}
+
+// Choice 2 and the doomed name, up to the moment the delete begins: the answer's closing line ends.
+void StartDelete(Door& door) {
+  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
+  door.Type("2\r" + Doomed + "\r");
+  ASSERT_TRUE(door.WaitFor("What is the name? " + Doomed + "\r\n\r\n"));
+}
+
+Options OnTheDirectory() {
+  Options options;
+  options.files["PHONE.LST"] = TheDirectory().before;
+  return options;
+}
+
+// One delete to the end, to measure how long it takes here.
+Clock::duration TimeADelete() {
+  Door door(OnTheDirectory());
+  StartDelete(door);
+  Clock::time_point start = Clock::now();
+  // The menu comes back when the delete is done.
+  bool back = door.WaitFor("\r\n\r\n" + e2e::MenuScreen(true), 60000);
+  Clock::duration took = Clock::now() - start;
+  door.Type("7\r");
+  EXPECT_TRUE(back && door.Finish(60000) == 0);
+  EXPECT_EQ(door.File("PHONE.LST"), TheDirectory().kept);
+  EXPECT_FALSE(door.Exists("TEMP.lst"));
+  return took;
+}
+
+enum class Outcome { Old, OldWithWorkFile, Replaced, Broken };
+
+Outcome KillDuringADelete(std::chrono::microseconds after) {
+  Door door(OnTheDirectory());
+  StartDelete(door);
+  std::this_thread::sleep_for(after);
+  kill(door.Pid(), SIGKILL);
+  if (door.Finish() != 128 + SIGKILL) return Outcome::Broken;
+  std::string left = door.File("PHONE.LST");
+  if (left == TheDirectory().kept) return Outcome::Replaced;
+  if (left != TheDirectory().before) return Outcome::Broken;
+  return door.Exists("TEMP.lst") ? Outcome::OldWithWorkFile : Outcome::Old;
+}
+
+TEST(DeleteCrashTest, PhoneListIsWholeWheneverTheDoorIsKilled) {
+  // Doors run side by side to keep the test short; the deletes are timed side by side too, so that
+  // the kills fall over the whole of a delete as it goes under that load.
+  constexpr int Workers = 4;
+  TheDirectory();
+  std::atomic<long long> longest{0};
+  std::vector<std::thread> timers;
+  for (int w = 0; w < Workers; w++)
+    timers.emplace_back([&] {
+      long long took = std::chrono::duration_cast<std::chrono::microseconds>(TimeADelete()).count();
+      for (long long seen = longest; took > seen && !longest.compare_exchange_weak(seen, took);) {}
+    });
+  for (std::thread& t : timers) t.join();
+  ASSERT_FALSE(HasFailure());
+  // A little past the end, so that some kills come after the rename.
+  const long long window = longest * 5 / 4;
+  const unsigned seed = std::random_device()();
+  SCOPED_TRACE("seed " + std::to_string(seed) + ", kills within " + std::to_string(window) + " us");
+
+  std::atomic<int> counts[4] = {};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < Workers; w++)
+    workers.emplace_back([&, w] {
+      std::mt19937 random(seed + w);
+      std::uniform_int_distribution<long long> moment(0, window);
+      for (int run = w; run < Kills; run += Workers)
+        counts[static_cast<int>(KillDuringADelete(std::chrono::microseconds(moment(random))))]++;
+    });
+  for (std::thread& t : workers) t.join();
+  int old = counts[0], midway = counts[1], replaced = counts[2], broken = counts[3];
+  EXPECT_EQ(broken, 0) << "PHONE.LST was not whole, or the door was not killed";
+  // The kills must have fallen during the copying and after the rename for the test to say anything.
+  EXPECT_GE(midway, Kills / 4) << old << " before the copy, " << replaced << " after the rename";
+  EXPECT_GT(replaced, 0);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// Menu choices 2 to 6 as a caller on the line sees them: listings and searches through the menu,
+// deleting in the node directory and along PATH, and the ways a delete can end early.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+#include "tests/phonedir/expected_screens.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Door;
+using e2e::Options;
+using expect::Board;
+using expect::Lines;
+using expect::Stored;
+
+const Board Central{"TANDNET CENTRAL", "212-555-1234", "2400", "24 HOURS", "TANDNET"};
+const Board Owl{"NIGHT OWL", "*   555-9876", "9600", "MON-FRI 8PM-6AM", "KORVO"};
+const Board Harbour{"HARBOUR", "415-321-0000", "1200", "WEEKENDS", ""};
+
+Options WithDirectory(const std::string& bytes, bool ansi = true) {
+  Options options;
+  if (!ansi) options.doorSys = "COM1:\r\n1\r\n9600\r\n30\r\nNG\r\nNODE 1\r\n";
+  options.files["PHONE.LST"] = bytes;
+  return options;
+}
+
+// Sixteen boards of area 212, after each of which comes one of area 415.
+std::vector<Board> SixteenBoards() {
+  std::vector<Board> boards;
+  for (int i = 1; i <= 16; i++) {
+    boards.push_back({"BOARD " + std::to_string(i), "212-555-0000", "2400", "24 HOURS", "TANDNET"});
+    boards.push_back(Harbour);
+  }
+  return boards;
+}
+
+std::string StoredAll(const std::vector<Board>& boards) {
+  std::vector<std::string> lines;
+  for (const Board& b : boards) lines.push_back(Stored(b));
+  return Lines(lines);
+}
+
+std::vector<Board> Matching(const std::vector<Board>& boards, bool (*matches)(const Board&)) {
+  std::vector<Board> found;
+  for (const Board& b : boards)
+    if (matches(b)) found.push_back(b);
+  return found;
+}
+
+TEST(ListingsTest, ListingsAndSearchesThroughTheMenu) {
+  const std::vector<Board> boards = SixteenBoards();
+  const std::vector<Board> area212 = Matching(boards, [](const Board& b) { return b.phone.starts_with("212"); });
+  const std::vector<Board> board1 = Matching(boards, [](const Board& b) { return b.name.starts_with("BOARD 1"); });
+  for (bool ansi : {true, false}) {
+    Door door(WithDirectory(StoredAll(boards), ansi));
+    ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
+    door.Type("3\ry\ry\rm\r" "4\r212\rn\r" "5\rtandnet\r\r" "6\rboard 1\rM\r" "7\r");
+    EXPECT_EQ(door.Finish(), 0);
+    const expect::Screen s{ansi};
+    EXPECT_EQ(door.received,
+              e2e::StartScreen(ansi) + "3\r\n" + s.Listing(boards, {"y", "y"}) + e2e::MenuScreen(ansi) + "4\r\n" +
+                  s.Question(expect::AreaPrompt, "212") + s.Listing(area212, {"n"}) + e2e::MenuScreen(ansi) +
+                  "5\r\n" + s.Question(expect::TypePrompt, "tandnet") + s.Listing(area212, {""}) +
+                  e2e::MenuScreen(ansi) + "6\r\n" + s.Question(expect::SearchPrompt, "board 1") +
+                  s.Listing(board1, {}, "M") + e2e::MenuScreen(ansi) + "7\r\n");
+    if (!ansi) {
+      EXPECT_EQ(door.received.find('\x1b'), std::string::npos);
+    }
+    EXPECT_EQ(door.local, door.received);
+    EXPECT_EQ(door.errors, "");
+  }
+}
+
+TEST(ListingsTest, NoDirectoryFileRedrawsTheMenuAtOnce) {
+  Door door;
+  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
+  door.Type("3\r4\r5\r6\r7\r");
+  EXPECT_EQ(door.Finish(), 0);
+  std::string expected = e2e::StartScreen(true);
+  for (const char* choice : {"3", "4", "5", "6"})
+    expected += std::string(choice) + "\r\nNo listings available\r\n" + e2e::MenuScreen(true);
+  EXPECT_EQ(door.received, expected + "7\r\n");
+}
+
+TEST(ListingsTest, AnythingButMAtTheEndLeavesTheDoor) {
+  for (const char* key : {"e", "x", ""}) {
+    Door door(WithDirectory(Lines({Stored(Central)})));
+    ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
+    door.Type("3\r" + std::string(key) + "\r");
+    EXPECT_EQ(door.Finish(), 0) << key;
+    EXPECT_EQ(door.received, e2e::StartScreen(true) + "3\r\n" + expect::Screen{true}.Listing({Central}, {}, key))
+        << key;
+  }
+}
+
+std::string DeleteDialogue(const std::string& typed) {
+  return "2\r\n" + expect::Screen{true}.Question(expect::NamePrompt, typed) + e2e::MenuScreen(true);
+}
+
+TEST(ListingsTest, DeleteRewritesTheDirectoryFileWithoutTheName) {
+  Door door(WithDirectory(Lines({Stored(Central), Stored(Owl), Stored(Central), Stored(Harbour)})));
+  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
+  door.Type("2\rtandnet central\r3\rm\r7\r");
+  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_EQ(door.received, e2e::StartScreen(true) + DeleteDialogue("tandnet central") + "3\r\n" +
+                               expect::Screen{true}.Listing({Owl, Harbour}) + e2e::MenuScreen(true) + "7\r\n");
+  EXPECT_EQ(door.File("PHONE.LST"), Lines({Stored(Owl), Stored(Harbour)}));
+  EXPECT_FALSE(door.Exists("TEMP.lst"));
+}
+
+TEST(ListingsTest, ADirectoryFileAlongPathIsRewrittenInItsOwnFolder) {
+  char pattern[] = "/tmp/phonedoor-boards-XXXXXX";
+  const fs::path boards = mkdtemp(pattern);
+  std::ofstream(boards / "PHONE.LST", std::ios::binary) << Lines({Stored(Central), Stored(Owl)});
+  Options options;
+  options.environment.push_back("PATH=/nowhere:" + boards.string());
+  Door door(options);
+  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
+  door.Type("2\rnight owl\r7\r");
+  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_EQ(door.received, e2e::StartScreen(true) + DeleteDialogue("night owl") + "7\r\n");
+  std::ifstream in(boards / "PHONE.LST", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), Lines({Stored(Central)}));
+  EXPECT_FALSE(fs::exists(boards / "TEMP.lst"));
+  EXPECT_FALSE(door.Exists("TEMP.lst"));
+  EXPECT_FALSE(door.Exists("PHONE.LST"));
+  fs::remove_all(boards);
+}
+
+TEST(ListingsTest, AHangUpWhileTheNameIsTypedDeletesNothing) {
+  const std::string before = Lines({Stored(Central), Stored(Owl)});
+  Door door(WithDirectory(before));
+  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
+  door.Type("2\rTANDNET");
+  ASSERT_TRUE(door.WaitFor(std::string(expect::NamePrompt) + "TANDNET"));
+  door.HangUp();
+  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_EQ(door.File("PHONE.LST"), before);
+  EXPECT_FALSE(door.Exists("TEMP.lst"));
+  EXPECT_EQ(door.errors, "");
+}
+
+TEST(ListingsTest, AReadOnlyDirectoryFileIsNotReplaced) {
+  const std::string before = Lines({Stored(Central), Stored(Owl)});
+  Options options = WithDirectory(before);
+  // Root writes any file: the door then runs as nobody, for whom the file is read-only.
+  if (geteuid() == 0) options.runAsUser = 65534;
+  Door door(options);
+  fs::permissions(door.Directory() + "/PHONE.LST", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
+  door.Type("2\rnight owl\r7\r");
+  EXPECT_EQ(door.Finish(), 5);
+  EXPECT_EQ(door.errors, "Runtime error 005 at replacing PHONE.LST.\n");
+  EXPECT_EQ(door.received, e2e::StartScreen(true) + "2\r\n" + expect::Screen{true}.Question(expect::NamePrompt, "night owl"));
+  EXPECT_EQ(door.File("PHONE.LST"), before);
+  EXPECT_FALSE(door.Exists("TEMP.lst"));
+}
+
+}  // namespace

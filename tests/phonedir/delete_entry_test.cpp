@@ -1,0 +1,178 @@
+// Deleting by name with a scripted caller: which lines the rewritten directory file keeps, byte for
+// byte, and that the directory file is whole and no work file is left whatever happens.
+#include "phonedir/delete_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/phonedir/expected_screens.h"
+#include "tests/phonedir/remote_call.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using expect::Lines;
+
+// A stored line of the given name.
+std::string Board(const std::string& name, const std::string& system = "TANDNET") {
+  return expect::Stored({name, "212-555-1234", "2400", "24 HOURS", system});
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class DeleteTest : public ::testing::Test {
+ protected:
+  void SetUp() override { remote::StartCall(false); }
+
+  // Choice 2 with the name typed and Enter; the exit status, or -1 back at the menu.
+  int Delete(const std::string& typed) {
+    fake::TheCaller.Type(typed + "\r");
+    return fake::RunUntilExit(AskAndDeleteEntry);
+  }
+};
+
+const std::string Central = Board("TANDNET CENTRAL");
+const std::string Owl = Board("NIGHT OWL", "KORVO");
+const std::string Harbour = Board("HARBOUR", "");
+
+TEST_F(DeleteTest, KeepsEveryLineWhoseFirstTwentyCharactersDiffer) {
+  const std::string longTail(140, 'x');
+  const struct Case {
+    const char* what;
+    std::string before;
+    std::string typed;
+    std::string after;
+  } cases[] = {
+      {"every line of the name goes", Lines({Central, Owl, Central, Harbour}), "TANDNET CENTRAL", Lines({Owl, Harbour})},
+      {"typed in lower case", Lines({Owl, Central}), "tandnet central", Lines({Owl})},
+      {"typed with trailing blanks", Lines({Central, Owl}), "TANDNET CENTRAL    ", Lines({Owl})},
+      {"a leading blank keeps it", Lines({Central}), " TANDNET CENTRAL", Lines({Central})},
+      {"a prefix keeps it", Lines({Central}), "TANDNET", Lines({Central})},
+      {"a longer name keeps it", Lines({Central}), "TANDNET CENTRALS", Lines({Central})},
+      {"a stored lower-case name is never matched", Lines({Board("tandnet central")}), "tandnet central",
+       Lines({Board("tandnet central")})},
+      {"typed beyond 20 characters: the first 20 are the key", Lines({Board("TWENTY CHARACTERS AB"), Owl}),
+       "twenty characters abcdef", Lines({Owl})},
+      {"an empty answer takes exactly the all-blank names", Lines({Board(""), "", "SHORT", Owl, Board(" X")}), "",
+       Lines({"", "SHORT", Owl, Board(" X")})},
+      {"lines shorter than 20 stay; one of exactly 20 is the key",
+       Lines({"TANDNET CENTRAL", "TANDNET CENTRAL    ", "TANDNET CENTRAL     ", Owl}), "tandnet central",
+       Lines({"TANDNET CENTRAL", "TANDNET CENTRAL    ", Owl})},
+      {"nothing matches: rewritten with CR LF line ends", "ONE\rTWO\r\nTH\nREE\r\n", "NOBODY",
+       Lines({"ONE", "TWO", "TH\nREE"})},
+      {"bytes after a Ctrl-Z are not carried over", Lines({Owl, Central}) + "\x1a" + Lines({Harbour}), "NOBODY",
+       Lines({Owl, Central})},
+      {"a last line without CR LF gets one", Lines({Central}) + Owl, "NOBODY", Lines({Central, Owl})},
+      {"an empty file stays empty", "", "TANDNET CENTRAL", ""},
+      {"long lines are carried whole and dropped whole",
+       Lines({Owl + longTail, Central + longTail, std::string(79, 'a'), std::string(80, 'b'), std::string(300, 'c')}),
+       "TANDNET CENTRAL",
+       Lines({Owl + longTail, std::string(79, 'a'), std::string(80, 'b'), std::string(300, 'c')})},
+      {"a Ctrl-Z within a long line ends the data there", Lines({Owl + longTail}) + Owl + longTail + "\x1a" + "tail",
+       "NOBODY", Lines({Owl + longTail, Owl + longTail})},
+  };
+  for (const Case& c : cases) {
+    remote::StartCall(false);
+    fake::WriteFile("PHONE.LST", c.before);
+    EXPECT_EQ(Delete(c.typed), -1) << c.what;
+    EXPECT_EQ(fake::ReadFile("PHONE.LST"), c.after) << c.what;
+    EXPECT_EQ(Names("."), std::vector<std::string>{"PHONE.LST"}) << c.what << ": no work file is left";
+    EXPECT_EQ(fake::TheCaller.sent, expect::NamePrompt + expect::Echo(c.typed) + "\r\n\r\n") << c.what << ": nothing else is said";
+  }
+}
+
+TEST_F(DeleteTest, TheQuestionComesInWhiteBelowTheMenu) {
+  remote::StartCall(true);
+  fake::WriteFile("PHONE.LST", Lines({Central}));
+  EXPECT_EQ(Delete("x"), -1);
+  EXPECT_EQ(fake::TheCaller.sent, expect::Colour('W') + expect::NamePrompt + "x\r\n\r\n");
+  EXPECT_EQ(fake::TheConsole.clears, 0);
+}
+
+TEST_F(DeleteTest, DeleteEntryComparesExactlyAndFillsTheNameItself) {
+  fake::WriteFile("PHONE.LST", Lines({Central, Owl}));
+  DeleteEntry("tandnet central");
+  EXPECT_EQ(fake::ReadFile("PHONE.LST"), Lines({Central, Owl}));
+  DeleteEntry("NIGHT OWL");
+  EXPECT_EQ(fake::ReadFile("PHONE.LST"), Lines({Central}));
+}
+
+TEST_F(DeleteTest, NoDirectoryFileChangesAndCreatesNothing) {
+  EXPECT_EQ(Delete("TANDNET CENTRAL"), -1);
+  EXPECT_TRUE(Names(".").empty());
+  EXPECT_EQ(fake::TheCaller.sent, expect::NamePrompt + std::string("TANDNET CENTRAL\r\n\r\n"));
+}
+
+TEST_F(DeleteTest, ADirectoryFileFoundAlongPathIsRewrittenWhereItLies) {
+  fs::path boards = fs::absolute("boards");
+  fs::create_directory(boards);
+  fake::WriteFile("boards/PHONE.LST", Lines({Central, Owl}));
+  fake::WriteFile("TEMP.lst", "someone else's");
+  const std::string path = boards / "PHONE.LST";
+  DirectoryPath = BoundedText<79>(path.data(), static_cast<uint16_t>(path.size()));
+  EXPECT_EQ(Delete("night owl"), -1);
+  EXPECT_EQ(fake::ReadFile("boards/PHONE.LST"), Lines({Central}));
+  EXPECT_EQ(Names(boards), std::vector<std::string>{"PHONE.LST"});
+  EXPECT_EQ(Names("."), (std::vector<std::string>{"TEMP.lst", "boards"}));
+  EXPECT_EQ(fake::ReadFile("TEMP.lst"), "someone else's");
+}
+
+TEST_F(DeleteTest, NoDeleteWhenTheCarrierWentWhileTheNameWasTyped) {
+  for (const char* typed : {"TANDNET", ""}) {
+    remote::StartCall(false);
+    const std::string before = Lines({Board(""), Board("TANDNET"), Owl});
+    fake::WriteFile("PHONE.LST", before);
+    fake::TheCaller.Type(typed);
+    fake::TheCaller.carrierUntilMs = 500;
+    EXPECT_EQ(fake::RunUntilExit(AskAndDeleteEntry), -1) << typed;
+    EXPECT_EQ(fake::ReadFile("PHONE.LST"), before) << typed;
+    EXPECT_EQ(Names("."), std::vector<std::string>{"PHONE.LST"}) << typed;
+  }
+}
+
+TEST_F(DeleteTest, AFailureLeavesTheDirectoryFileAndRemovesTheWorkFile) {
+  const std::string small = Lines({Central, Owl});
+  std::string large;
+  for (int i = 0; i < 50; i++) large += Lines({Central, Owl});
+  const struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    int status;
+    const char* report;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"a write fails while copying", [&] { fake::WriteFile("PHONE.LST", large); fs::create_symlink("/dev/full", "TEMP.lst"); },
+       101, "Runtime error 101 at writing TEMP.lst.\n", {"PHONE.LST"}},
+      {"the last write fails", [&] { fake::WriteFile("PHONE.LST", small); fs::create_symlink("/dev/full", "TEMP.lst"); },
+       101, "Runtime error 101 at writing TEMP.lst.\n", {"PHONE.LST"}},
+      {"a read fails", [] { fs::create_directory("PHONE.LST"); }, 100, "Runtime error 100 at reading PHONE.LST.\n",
+       {"PHONE.LST"}},
+      {"the work file cannot be made", [&] { fake::WriteFile("PHONE.LST", small); fs::create_directory("TEMP.lst"); },
+       5, "Runtime error 005 at creating TEMP.lst.\n", {"PHONE.LST", "TEMP.lst"}},
+  };
+  for (const Case& c : cases) {
+    remote::StartCall(false);
+    c.arrange();
+    std::string before = fs::is_regular_file("PHONE.LST") ? fake::ReadFile("PHONE.LST") : "";
+    EXPECT_EQ(Delete("TANDNET CENTRAL"), c.status) << c.what;
+    EXPECT_EQ(fake::TheConsole.messages, c.report) << c.what;
+    EXPECT_FALSE(Port.PortOpen) << c.what << ": the line is given back";
+    EXPECT_EQ(Names("."), c.left) << c.what;
+    if (fs::is_regular_file("PHONE.LST")) {
+      EXPECT_EQ(fake::ReadFile("PHONE.LST"), before) << c.what;
+    }
+  }
+}
+
+}  // namespace

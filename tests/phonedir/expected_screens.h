@@ -1,0 +1,106 @@
+// What the caller receives from the directory operations, built from the column layout, the prompts
+// and the colour sequences: shared by the scripted-caller tests and the end-to-end tests.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace expect {
+
+struct Board {
+  std::string name, phone, baud, hours, system;
+};
+
+inline std::string Padded(std::string text, size_t width) {
+  text.resize(std::max(text.size(), width), ' ');
+  return text;
+}
+
+// The stored line of a board whose phone field is already 12 characters.
+inline std::string Stored(const Board& b) {
+  return Padded(b.name, 20) + "  " + b.phone + "  " + Padded(b.baud, 5) + "  " + Padded(b.hours, 25) + " " + b.system;
+}
+
+inline std::string Lines(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+// What the caller's typing echoes: control bytes never come back.
+inline std::string Echo(const std::string& typed) {
+  std::string echo;
+  for (char c : typed)
+    if (static_cast<uint8_t>(c) >= 32 && c != 127) echo += c;
+  return echo;
+}
+
+inline std::string Colour(char letter) {
+  const std::string codes = "RYPWBGC", digits = "1357426";
+  return std::string("\x1b[0;1;3") + digits[codes.find(letter)] + ";40m";
+}
+
+inline const char SearchPrompt[] = "          Search string: ";
+inline const char AreaPrompt[] = "          Which area code (Local = '*')? ";
+inline const char TypePrompt[] = "          Which board system? ";
+inline const char NamePrompt[] = "          What is the name? ";
+
+// The pieces of a listing, in either form.
+struct Screen {
+  bool ansi;
+
+  std::string Paint(char letter) const { return ansi ? Colour(letter) : ""; }
+  std::string Clear() const { return ansi ? "\x1b[2J\r\n" : "^J\r\n"; }
+
+  std::string Header() const {
+    std::string box = ansi ? "\x1b[0;1;34;40m" : "";
+    std::string heading =
+        ansi ? "\xB3      \x1b[37mName          \x1b[33mTelephone   \x1b[32mMax Baud   \x1b[36mOperating Times         "
+               "\x1b[31mSystem\x1b[0;1;34;40m  \xB3"
+             : "\xB3      Name          Telephone   Max Baud   Operating Times         System  \xB3";
+    return box + "\xDA" + std::string(75, '\xC4') + "\xBF\r\n" + heading + "\r\n" + box + "\xC0" +
+           std::string(75, '\xC4') + "\xD9\r\n" + Paint('W') +
+           "              * An asterisk indicates a local phone number *\r\n  \r\n";
+  }
+
+  // A row from its five shown fields.
+  std::string Row(const std::string& name, const std::string& phone, const std::string& baud,
+                  const std::string& hours, const std::string& system) const {
+    return Paint('W') + name + "  " + Paint('Y') + phone + "  " + Paint('G') + baud + "  " + Paint('C') + hours +
+           "  " + Paint('R') + system + "\r\n";
+  }
+  std::string Row(const Board& b) const {
+    return Row(Padded(b.name, 20), b.phone, Padded(b.baud, 5), Padded(b.hours, 25), b.system.substr(0, 8));
+  }
+
+  // A question of a listing or of the delete, answered.
+  std::string Question(const std::string& prompt, const std::string& typed) const {
+    return Paint('W') + prompt + Echo(typed) + "\r\n\r\n";
+  }
+  std::string PageBreak(const std::string& key) const {
+    return "  \r\n" + Paint('Y') + "Continue (Y/N)? " + Echo(key) + "\r\n";
+  }
+  std::string End(const std::string& key) const {
+    return "  \r\n" + Paint('C') + "END OF FILE\r\n  \r\n" + Paint('Y') + "(M)enu or (E)xit? " + Echo(key) + "\r\n";
+  }
+
+  // A whole listing of these boards: a page break after every fifteenth row, answered in turn with
+  // breaks, and the end answered with endKey unless a break was declined.
+  std::string Listing(const std::vector<Board>& boards, const std::vector<std::string>& breaks = {},
+                      const std::string& endKey = "m") const {
+    std::string screen = Clear() + Header();
+    size_t page = 0;
+    for (size_t i = 0; i < boards.size(); i++) {
+      screen += Row(boards[i]);
+      if ((i + 1) % 15 != 0) continue;
+      const std::string answer = page < breaks.size() ? breaks[page++] : "";
+      screen += PageBreak(answer);
+      if (answer != "y" && answer != "Y") return screen;
+      screen += Clear() + Header();
+    }
+    return screen + End(endKey);
+  }
+};
+
+}  // namespace expect
