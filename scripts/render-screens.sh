@@ -1,7 +1,7 @@
 #!/bin/sh
 # Draws what a caller sees into docs/*.png with ansilove (Debian package ansilove), from the door's
 # real output: the door runs on the stdio line in a scratch node with the demo's PHONE.LST, the keys
-# are typed after a pause, and the last screen sent (from its last clear on) is drawn.
+# are typed after a pause, and the screen that ends in the prompt named (from its clear on) is drawn.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$top" -B "$top/build" >/dev/null
@@ -11,12 +11,14 @@ trap 'rm -rf "$node"' EXIT
 printf 'COM1:\r\n1\r\n9600\r\n30\r\nG\r\nDEMO CALLER\r\n' >"$node/DOOR.SYS"
 cp "$top/demo/PHONE.LST" "$node/PHONE.LST"
 
-# render NAME KEYS: the screen after KEYS, as docs/NAME.png.
+# render NAME KEYS PROMPT: the screen that ends in PROMPT after KEYS were typed, as docs/NAME.png.
 render() {
   (sleep 0.5; printf '%b' "$2"; sleep 1.5) |
     (cd "$node" && PATH= PHONEDOOR_COM1=stdio "$top/build/phonedoor") >"$node/$1.out"
-  perl -0777 -pe 's/.*\e\[2J\r\n//s' "$node/$1.out" >"$node/$1.ans"
+  PROMPT=$3 perl -0777 -ne '$_ = substr($_, 0, index($_, $ENV{PROMPT}) + length $ENV{PROMPT}); s/.*\e\[2J\r\n//s; print' \
+    "$node/$1.out" >"$node/$1.ans"
   ansilove -q -o "$top/docs/$1.png" "$node/$1.ans"
 }
 
-render menu ''
+render menu '' 'Your choice (1-7): '
+render listing '3\r' 'Continue (Y/N)? '

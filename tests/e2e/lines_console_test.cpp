@@ -2,6 +2,11 @@
 // UTF-8 characters and the screen is cleared there; elsewhere the echo is the caller's bytes as sent.
 #include <gtest/gtest.h>
 #include <pty.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <thread>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,8 +24,10 @@ struct Console {
   int clears = 0;
 };
 
-// A call on fd:3 with the door's standard output on a raw terminal, so the test sees its bytes.
-Console CallWithConsoleOnTerminal(const std::vector<std::string>& locale) {
+// A call on fd:3 with the door's standard output on a raw terminal, so the test sees its bytes: the
+// keys typed at the menu, with the directory file given.
+Console CallWithConsoleOnTerminal(const std::vector<std::string>& locale, const std::string& keys = "7\r",
+                                  const std::string& directory = "") {
   int master = -1, slave = -1;
   termios raw;
   cfmakeraw(&raw);
@@ -30,27 +37,38 @@ Console CallWithConsoleOnTerminal(const std::vector<std::string>& locale) {
   std::vector<std::string> environment = locale;
   environment.push_back("PHONEDOOR_COM1=fd:3");
   Console console;
+  // The screen is read all along: a terminal that nobody reads would stop the door when it is full.
+  std::thread screen([&] { lines::ReadRest(master, console.screen, 15000); });
   {
+    std::map<std::string, std::string> files;
+    if (!directory.empty()) files["PHONE.LST"] = directory;
     lines::DoorProcess door(RemoteCall, environment, [&] {
       setsid();
       dup2(slave, STDIN_FILENO);
       dup2(slave, STDOUT_FILENO);
       dup2(pair[1], 3);
       for (int fd = 4; fd < 256; fd++) close(fd);
-    });
+    }, files);
     close(slave);
     close(pair[1]);
     EXPECT_TRUE(lines::ReadUntil(pair[0], console.caller, "Your choice (1-7): "));
-    EXPECT_EQ(write(pair[0], "7\r", 2), 2);
-    EXPECT_TRUE(lines::ReadUntil(pair[0], console.caller, "7\r\n"));
+    EXPECT_EQ(write(pair[0], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    lines::ReadRest(pair[0], console.caller, 10000);  // until the door has gone
     EXPECT_EQ(door.Finish(), 0);
   }
-  lines::ReadRest(master, console.screen);
+  screen.join();
   close(master);
   close(pair[0]);
   for (size_t at; (at = console.screen.find(ClearLocal)) != std::string::npos; console.clears++)
     console.screen.erase(at, ClearLocal.size());
   return console;
+}
+
+// The caller's screens: each begins with its clear.
+int ScreensOf(const std::string& caller) {
+  int screens = 0;
+  for (size_t at = 0; (at = caller.find("\x1b[2J", at)) != std::string::npos; at++) screens++;
+  return screens;
 }
 
 TEST(LocalConsole, OnATerminalTheLocaleDecidesTheCharacterSet) {
@@ -69,7 +87,7 @@ TEST(LocalConsole, OnATerminalTheLocaleDecidesTheCharacterSet) {
     std::string what = c.locale.empty() ? "no locale" : c.locale.back();
     EXPECT_EQ(console.caller, e2e::StartScreen(true) + "7\r\n") << what;
     EXPECT_EQ(console.screen, c.utf8 ? lines::Utf8FromCp437(console.caller) : console.caller) << what;
-    // One local clear for each of the two cleared screens of the start.
+    // The local screen is cleared with each of the caller's.
     EXPECT_EQ(console.clears, 2) << what;
   }
 }
@@ -83,6 +101,17 @@ TEST(LocalConsole, UtfEightShowsTheBannersBoxAndBlocks) {
                                    std::string("│[19C[33mMarvolen"), std::string("▌ ▄ ▄ ▄ ▐"),
                                    std::string("█████████   [37mFreeware")})
     EXPECT_NE(console.screen.find(piece), std::string::npos) << piece;
+}
+
+// A listing of the demo's directory, page after page: the sysop's view is the caller's in UTF-8.
+TEST(LocalConsole, AListingOnAUtf8TerminalIsTheLinesBytesInUtf8) {
+  std::ifstream sample(PHONEDOOR_SOURCE_DIR "/demo/PHONE.LST", std::ios::binary);
+  std::string directory((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
+  Console console = CallWithConsoleOnTerminal({"LANG=C.UTF-8"}, "3\ry\ry\re\r", directory);
+  ASSERT_NE(console.caller.find("END OF FILE"), std::string::npos);
+  EXPECT_NE(console.caller.find("DRAGONS LAIR"), std::string::npos);
+  EXPECT_EQ(console.screen, lines::Utf8FromCp437(console.caller));
+  EXPECT_EQ(console.clears, ScreensOf(console.caller));
 }
 
 TEST(LocalConsole, NotATerminalGetsTheBytesAsSentAndNoClearing) {

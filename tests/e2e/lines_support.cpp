@@ -47,9 +47,10 @@ bool ReadSome(int fd, std::string& into, int ms, bool* gotAny) {
 }  // namespace
 
 DoorProcess::DoorProcess(const std::string& doorSys, const std::vector<std::string>& environment,
-                         const std::function<void()>& wire) {
+                         const std::function<void()>& wire, const std::map<std::string, std::string>& files) {
   node_ = TempDirectory();
   std::ofstream(node_ + "/DOOR.SYS", std::ios::binary) << doorSys;
+  for (const auto& [name, bytes] : files) std::ofstream(node_ + "/" + name, std::ios::binary) << bytes;
   pid_ = fork();
   if (pid_ != 0) return;
   wire();

@@ -5,17 +5,20 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace lines {
 
-// The door in a fresh node directory holding doorSys as DOOR.SYS. wire runs in the child just before
+// The door in a fresh node directory holding doorSys as DOOR.SYS and the files (name -> bytes).
+// wire runs in the child just before
 // the door starts, to put its descriptors in place; environment is applied after PHONEDOOR_COM1,
 // PHONEDOOR_COM2 and the locale variables have been cleared and PATH emptied.
 class DoorProcess {
  public:
-  DoorProcess(const std::string& doorSys, const std::vector<std::string>& environment, const std::function<void()>& wire);
+  DoorProcess(const std::string& doorSys, const std::vector<std::string>& environment, const std::function<void()>& wire,
+              const std::map<std::string, std::string>& files = {});
   ~DoorProcess();
   DoorProcess(const DoorProcess&) = delete;
   DoorProcess& operator=(const DoorProcess&) = delete;

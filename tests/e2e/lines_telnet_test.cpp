@@ -1,9 +1,10 @@
 // The telnet line on a socket pair, against the same call on a raw line (fd:3): what the caller's
-// client mixes into the keys is taken out, the door answers no negotiation, and a 0xFF byte travels
-// doubled on the line, single on the console and in the directory file.
+// client mixes into the keys is taken out, the door answers no negotiation, and a 0xFF byte, typed
+// or stored, travels doubled on the line, single on the console and in the directory file.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/harness.h"
+#include "tests/phonedir/expected_screens.h"
 
 namespace {
 
@@ -11,9 +12,10 @@ struct Call {
   std::string received, local, directory;
 };
 
-Call CallOn(const char* line, const std::string& keys) {
+Call CallOn(const char* line, const std::string& keys, const std::string& directory = "") {
   e2e::Options options;
   options.environment = {std::string("PHONEDOOR_COM1=") + line};
+  if (!directory.empty()) options.files["PHONE.LST"] = directory;
   e2e::Door door(options);
   EXPECT_TRUE(door.WaitFor("Your choice (1-7): "));
   door.Type(keys);
@@ -55,13 +57,22 @@ TEST(TelnetLine, ClientTrafficAmongTheKeysChangesNothing) {
   EXPECT_NE(plain.directory, "");
 }
 
-TEST(TelnetLine, A0xFFByteIsDoubledOnTheLineOnly) {
+TEST(TelnetLine, A0xFFByteTypedIsDoubledOnTheLineOnly) {
   std::string keys = AddKeys("A\xFF" "B");
   Call plain = CallOn("fd:3", keys), telnet = CallOn("telnet:3", AsTelnetClient(keys));
   EXPECT_EQ(telnet.received, Doubled(plain.received));
   EXPECT_EQ(telnet.local, plain.local);
   EXPECT_EQ(telnet.directory, plain.directory);
   EXPECT_EQ(telnet.directory.substr(0, 3), "A\xFF" "B");
+}
+
+TEST(TelnetLine, A0xFFByteStoredInTheDirectoryIsListedDoubled) {
+  std::string directory = expect::Stored({"CAF\xFF" "E \xFF" "BBS", "212-555-1234", "2400", "24 HOURS", "TANDNET"}) + "\r\n";
+  std::string keys = "3\re\r";
+  Call plain = CallOn("fd:3", keys, directory), telnet = CallOn("telnet:3", AsTelnetClient(keys), directory);
+  ASSERT_NE(plain.received.find("CAF\xFF" "E \xFF" "BBS"), std::string::npos);
+  EXPECT_EQ(telnet.received, Doubled(plain.received));
+  EXPECT_EQ(telnet.local, plain.local);
 }
 
 }  // namespace
