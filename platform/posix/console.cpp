@@ -12,7 +12,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/cp437.h"
-#include "platform/posix/port_driver.h"
+#include "platform/posix/output.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ bool LocaleIsUtf8() {
 void Echo(uint8_t c) {
   uint8_t bytes[3] = {c};
   int length = ShowsUtf8 ? posix::Cp437ToUtf8(c, bytes) : 1;
-  posix::WriteAll(STDOUT_FILENO, bytes, length);
+  posix::Put(STDOUT_FILENO, bytes, length);
 }
 
 }  // namespace
@@ -81,17 +81,19 @@ void ConsoleEcho(uint8_t c) {
 }
 
 void ConsoleMessage(const char* text) {
+  posix::FlushOutput();
   posix::WriteAll(STDERR_FILENO, reinterpret_cast<const uint8_t*>(text), static_cast<int>(std::strlen(text)));
   posix::WriteAll(STDERR_FILENO, reinterpret_cast<const uint8_t*>("\n"), 1);
 }
 
 void ConsoleClear() {
   static const uint8_t Clear[] = "\x1b[H\x1b[2J";
-  if (StdoutIsTerminal && Role == posix::StdoutRole::Console) posix::WriteAll(STDOUT_FILENO, Clear, sizeof Clear - 1);
+  if (StdoutIsTerminal && Role == posix::StdoutRole::Console) posix::Put(STDOUT_FILENO, Clear, sizeof Clear - 1);
 }
 
 KeyboardLine ConsoleReadLine(uint8_t* out, uint16_t cap, uint16_t* length) {
   *length = 0;
+  posix::FlushOutput();
   for (bool any = false;; any = true) {
     int key = NextKey();
     if (key == -2) return KeyboardLine::Failed;
@@ -103,6 +105,7 @@ KeyboardLine ConsoleReadLine(uint8_t* out, uint16_t cap, uint16_t* length) {
 }
 
 void Delay(uint16_t ms) {
+  posix::FlushOutput();
   timespec wait = {ms / 1000, (ms % 1000) * 1000000L};
   while (nanosleep(&wait, &wait) < 0 && errno == EINTR) {
   }

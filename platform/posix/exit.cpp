@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "platform/posix/console.h"
 #include "platform/posix/exit.h"
+#include "platform/posix/output.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ void RunReleaseHook() {
 }
 
 void Exit(uint8_t status) {
+  posix::FlushOutput();
   RunReleaseHook();
   posix::RestoreConsole();
   _exit(status);

@@ -1,5 +1,6 @@
 // The fd:N line: a descriptor inherited from the board (a connected socket or a terminal), raw bytes
 // both ways. The carrier holds until the far side closes.
+#include "platform/posix/output.h"
 #include "platform/posix/port_driver.h"
 
 namespace posix {
@@ -9,7 +10,7 @@ int Fd = -1;
 
 bool Select(const char* value, bool* usable) { return SelectDescriptor(value, "fd:", &Fd, usable); }
 void Open(uint8_t, void (*receive)(uint8_t)) { StartReceiver({Fd, receive, nullptr}); }
-void Send(uint8_t byte) { WriteAll(Fd, &byte, 1); }
+void Send(uint8_t byte) { Put(Fd, &byte, 1); }
 bool Carrier() { return !ReceiverHungUp(); }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/posix/output.h"
 #include "platform/posix/port_driver.h"
 
 namespace posix {
@@ -94,6 +95,7 @@ bool Carrier() {
 // The driver's output buffer stands in for the holding register: a write waits while it is full.
 bool TransmitterReady() { return true; }
 
+// Each byte goes out as it is sent: the handshake before it was made for that byte.
 void Send(uint8_t byte) { WriteAll(Fd, &byte, 1); }
 
 // The settings go back as they were, except that HUPCL stays off: the descriptor's last close, at the

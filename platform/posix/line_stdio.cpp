@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/posix/console.h"
+#include "platform/posix/output.h"
 #include "platform/posix/port_driver.h"
 
 namespace posix {
@@ -44,7 +45,7 @@ void TakeOver() {
 
 void Send(uint8_t byte) {
   if (!Taken) TakeOver();
-  WriteAll(STDOUT_FILENO, &byte, 1);
+  Put(STDOUT_FILENO, &byte, 1);
 }
 
 bool Carrier() { return !ReceiverHungUp(); }

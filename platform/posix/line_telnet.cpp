@@ -2,6 +2,7 @@
 // starts no negotiation and answers none: the board set the session up before it handed the socket
 // over, the caller's replies to the board may still arrive, and answering one of them could undo what
 // the board agreed (a refusal of ECHO, for one, turns the caller's local echo back on).
+#include "platform/posix/output.h"
 #include "platform/posix/port_driver.h"
 #include "platform/posix/telnet.h"
 
@@ -22,7 +23,7 @@ void Open(uint8_t, void (*receive)(uint8_t)) {
 
 void Send(uint8_t byte) {
   const uint8_t doubled[2] = {byte, byte};
-  WriteAll(Fd, doubled, byte == TelnetIac ? 2 : 1);
+  Put(Fd, doubled, byte == TelnetIac ? 2 : 1);
 }
 
 bool Carrier() { return !ReceiverHungUp(); }

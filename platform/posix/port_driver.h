@@ -37,8 +37,6 @@ void StartReceiver(const Receiver& receiver);
 void StopReceiver();
 bool ReceiverHungUp();
 
-// Writes every byte, retrying short writes; a far side that has gone just loses them.
-void WriteAll(int fd, const uint8_t* bytes, int count);
 // Parses "N" as a descriptor number; false for anything else.
 bool ParseDescriptor(const char* text, int* fd);
 // The select of a line on an inherited descriptor: value is prefix followed by N, and *usable tells

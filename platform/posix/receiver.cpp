@@ -50,16 +50,6 @@ void StopReceiver() { Stopping.store(true); }
 
 bool ReceiverHungUp() { return HungUp.load(); }
 
-void WriteAll(int fd, const uint8_t* bytes, int count) {
-  while (count > 0) {
-    ssize_t put = write(fd, bytes, static_cast<size_t>(count));
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;  // the far side has gone: the bytes count as sent and lost
-    bytes += put;
-    count -= static_cast<int>(put);
-  }
-}
-
 bool ParseDescriptor(const char* text, int* fd) {
   if (*text < '0' || *text > '9') return false;
   char* end = nullptr;
