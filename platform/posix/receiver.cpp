@@ -17,12 +17,15 @@
 namespace posix {
 namespace {
 
-std::atomic<bool> Stopping{false};
+// Each start and each stop makes a new generation: a thread whose generation has passed stops, even
+// when the port is opened again before that thread has looked.
+std::atomic<unsigned> Generation{0};
 std::atomic<bool> HungUp{false};
 
-void Run(Receiver receiver) {
+void Run(Receiver receiver, unsigned generation) {
   uint8_t bytes[256];
-  while (!Stopping.load()) {
+  auto current = [generation] { return Generation.load() == generation; };
+  while (current()) {
     pollfd want = {receiver.fd, POLLIN, 0};
     int ready = poll(&want, 1, 50);
     if (ready < 0 && errno == EINTR) continue;
@@ -30,23 +33,23 @@ void Run(Receiver receiver) {
     ssize_t got = read(receiver.fd, bytes, sizeof bytes);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) break;
-    if (Stopping.load()) break;
+    if (!current()) return;
     if (receiver.filter) receiver.filter(bytes, static_cast<int>(got), receiver.receive);
     else for (ssize_t i = 0; i < got; i++) receiver.receive(bytes[i]);
   }
-  HungUp.store(true);
+  if (current()) HungUp.store(true);
 }
 
 }  // namespace
 
 void StartReceiver(const Receiver& receiver) {
-  Stopping.store(false);
   HungUp.store(false);
-  std::thread(Run, receiver).detach();
+  std::thread(Run, receiver, ++Generation).detach();
 }
 
-// The thread sees the flag within one poll; the program may end before that, which loses nothing.
-void StopReceiver() { Stopping.store(true); }
+// The thread sees the new generation within one poll; the program may end before that, which loses
+// nothing.
+void StopReceiver() { ++Generation; }
 
 bool ReceiverHungUp() { return HungUp.load(); }
 
