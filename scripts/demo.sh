@@ -3,7 +3,7 @@
 # keyboard sees the menu at once. The demo files are copied to demo/run, so the samples stay as they are.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-cmake -S "$top" -B "$top/build" >/dev/null
+cmake -S "$top" -B "$top/build" -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$top/build" -j "$(nproc 2>/dev/null || echo 2)" --target phonedoor >/dev/null
 mkdir -p "$top/demo/run"
 cp "$top/demo/DOOR.SYS" "$top/demo/run/DOOR.SYS"
