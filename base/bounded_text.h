@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// Bytes below 32, and 127: they drive a terminal, and a Ctrl-Z or a CR would cut a stored line.
+constexpr bool IsControlByte(uint8_t c) { return c < 32 || c == 127; }
+
 template <uint16_t N>
 struct BoundedText {
   static_assert(N >= 1 && N <= 255, "a bounded text holds 1 to 255 bytes");

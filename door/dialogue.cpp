@@ -18,10 +18,8 @@ constexpr ColourRow Colours[] = {{'R', '1'}, {'Y', '3'}, {'P', '5'}, {'W', '7'},
                                  {'B', '4'}, {'G', '2'}, {'C', '6'}};
 
 // A control byte typed by the caller is never echoed: it would reach the sysop's terminal as is.
-bool Printable(uint8_t c) { return c >= 32 && c != 127; }
-
 void EchoTyped(uint8_t c) {
-  if (Printable(c)) TransmitByte(c);
+  if (!IsControlByte(c)) TransmitByte(c);
 }
 
 // One wait for a byte. False when the carrier went; the inactivity limit ends the door here.

@@ -27,7 +27,7 @@ BoundedText<79> Ask(const BoundedText<79>& prompt) {
   EndIfCarrierLost();
   BoundedText<79> answer;
   for (uint16_t i = 0; i < typed.Length(); i++)
-    if (typed[i] >= 32 && typed[i] != 127) answer.Append(typed[i]);
+    if (!IsControlByte(typed[i])) answer.Append(typed[i]);
   return answer;
 }
 

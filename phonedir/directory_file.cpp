@@ -3,6 +3,7 @@
 
 #include "base/runtime_error.h"
 #include "phonedir/main.h"
+#include "platform/platform.h"
 
 constinit DirectoryEntry Entry;
 constinit BoundedText<79> EntryLine;
@@ -67,12 +68,12 @@ void ReadDirectoryLine(TextFile& file, BoundedText<79>& line) {
 
 void OpenDirectoryForAppending(TextFile& file) {
   PathText name;
-  TextFile probe;
-  if (TextOpenRead(probe, name.path) != 0) {
+  platform::FileHandle probe;
+  if (platform::FileOpenRead(name.path, &probe) != 0) {
     CheckIo(TextCreate(file, name.path), "creating PHONE.LST");
     return;
   }
-  TextClose(probe);
+  platform::FileClose(probe);
   bool lineOpen = false;
   CheckIo(TextOpenAppend(file, name.path, &lineOpen), "opening PHONE.LST");
   // The line end waits in the write buffer with the new line: nothing reaches the file before that.

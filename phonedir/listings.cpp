@@ -32,7 +32,7 @@ BoundedText<255> Border(bool ansi, uint8_t left, uint8_t right) {
 template <uint16_t N>
 BoundedText<255> Shown(const BoundedText<N>& field) {
   BoundedText<255> text;
-  for (uint16_t i = 0; i < field.Length(); i++) text.Append(field[i] < 32 || field[i] == 127 ? StandIn : field[i]);
+  for (uint16_t i = 0; i < field.Length(); i++) text.Append(IsControlByte(field[i]) ? StandIn : field[i]);
   return text;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/phonedir/expected_screens.h"
 #include "tests/e2e/harness.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 using e2e::Door;
 using e2e::Options;
 
-const std::string Yellow = "\x1b[0;1;33;40m", Green = "\x1b[0;1;32;40m", White = "\x1b[0;1;37;40m";
+const std::string Yellow = expect::Colour('Y'), Green = expect::Colour('G'), White = expect::Colour('W');
 
 // Choice 1 and one pass of answers with a local number, the confirmation answered yes.
 const std::string AddKeys = "1\rNight Owl BBS\ry\r555-1234\r2400\r24 hrs 7 days\rtnet\ry\r";

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/phonedir/expected_screens.h"
+
 namespace e2e {
 namespace {
 
@@ -141,7 +143,7 @@ std::string Door::File(const std::string& name) const { return Read(node_ + "/" 
 bool Door::Exists(const std::string& name) const { return fs::exists(node_ + "/" + name); }
 
 std::string MenuScreen(bool ansi) {
-  auto colour = [ansi](char code) { return ansi ? std::string("\x1b[0;1;3") + code + ";40m" : std::string(); };
+  auto colour = [ansi](char letter) { return ansi ? expect::Colour(letter) : std::string(); };
   std::string bar(59, '\xCD');
   std::string screen = ansi ? "\x1b[2J\r\n" : "^J\r\n";
   if (ansi) {
@@ -159,13 +161,13 @@ std::string MenuScreen(bool ansi) {
               " \xB3\r\n";
     screen += "        \xD4" + bar + "\xBE\r\n";
   }
-  screen += colour('6') + std::string(60, ' ') + "\r\n \r\n" + colour('3');
+  screen += colour('C') + std::string(60, ' ') + "\r\n \r\n" + colour('Y');
   for (const char* line : {"1.  Add a new telephone number", "2.  Delete an existing telephone number",
                            "3.  List all the telephone numbers", "4.  List telephone numbers by area code",
                            "5.  List telephone numbers by board type", "6.  Search for a specific string",
                            "7.  Exit this program"})
     screen += std::string(10, ' ') + line + "\r\n";
-  screen += "  \r\n" + colour('2') + "          Your choice (1-7): ";
+  screen += "  \r\n" + colour('G') + "          Your choice (1-7): ";
   return screen;
 }
 

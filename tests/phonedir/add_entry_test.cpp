@@ -11,11 +11,12 @@
 
 #include "door/caller_link.h"
 #include "phonedir/main.h"
+#include "tests/phonedir/expected_screens.h"
 #include "tests/support/fake_platform.h"
 
 namespace {
 
-const std::string Yellow = "\x1b[0;1;33;40m", Green = "\x1b[0;1;32;40m", White = "\x1b[0;1;37;40m";
+const std::string Yellow = expect::Colour('Y'), Green = expect::Colour('G'), White = expect::Colour('W');
 const std::string LocalQuestion = "Is this is a local telephone number (Y/N)? ";
 const std::string LocalPrompt = "Phone number (xxx-xxxx): ";
 const std::string LongPrompt = "Phone number (xxx-xxx-xxxx): ";
