@@ -63,7 +63,7 @@ TEST(SpineTest, AMissingDropFileIsARuntimeError) {
   options.withDropFile = false;
   Door door(options);
   EXPECT_EQ(door.Finish(), 2);
-  EXPECT_EQ(door.errors, "Runtime error 002 at ReadDropFile.\n");
+  EXPECT_EQ(door.errors, "Cannot open the drop file DOOR.SYS in the current directory\nRuntime error 002 at ReadDropFile.\n");
   EXPECT_EQ(door.local, "");
   EXPECT_EQ(door.received, "");
 }
