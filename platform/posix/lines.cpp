@@ -44,7 +44,7 @@ const char* PortValue(int16_t index) {
   return value;
 }
 
-// The second port is looked for only when the drop file names it; the first always is.
+// The second port is looked up only when the drop file names it, the first at every start.
 void TellAbsent(int16_t index) {
   const char* name = index == 2 ? "PHONEDOOR_COM2" : "PHONEDOOR_COM1";
   const char* value = std::getenv(name);
@@ -84,8 +84,8 @@ bool TransmitterReady() { return Active->transmitterReady(); }
 void Send(uint8_t byte) {
   if (IdleByDefault && !IdleToldOf) {
     IdleToldOf = true;
-    std::fprintf(stderr, "phonedoor: a call on COM1, but PHONEDOOR_COM1 is not set, so COM1 is an idle modem with no"
-                 " caller; set PHONEDOOR_COM1 to the caller's line: %s\n", LineValues);
+    std::fprintf(stderr, "phonedoor: a remote call, but PHONEDOOR_COM1 is not set: COM1 is an idle modem with no caller."
+                 " Set PHONEDOOR_COM1 to the caller's line: %s\n", LineValues);
   }
   Active->send(byte);
 }

@@ -55,7 +55,10 @@ long long NowMs() {
   for (const std::string& assignment : options.environment) putenv(strdup(assignment.c_str()));
   if (chdir(node.c_str()) != 0) _exit(120);
   if (options.runAsUser != 0 && (setgid(options.runAsUser) != 0 || setuid(options.runAsUser) != 0)) _exit(121);
-  execl(PHONEDOOR_BINARY, PHONEDOOR_BINARY, static_cast<char*>(nullptr));
+  std::vector<char*> argv = {const_cast<char*>(PHONEDOOR_BINARY)};
+  for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  execv(PHONEDOOR_BINARY, argv.data());
   _exit(122);
 }
 

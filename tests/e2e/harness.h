@@ -16,6 +16,7 @@ struct Options {
   bool withDropFile = true;
   std::map<std::string, std::string> files;  // more files in the node directory: name -> bytes
   std::vector<std::string> environment;      // extra "NAME=value"
+  std::vector<std::string> arguments;        // the door's command line after its name
   bool callerOnSocket = true;                // false: no socket, PHONEDOOR_COM1 left unset
   std::string keyboard;                      // bytes on the door's standard input
   uid_t runAsUser = 0;                       // nonzero: the door runs as that user
