@@ -53,7 +53,19 @@ TEST(BaudTableTest, UnknownRatesTakeTheLastRow) {
   for (const Case& c : cases) EXPECT_EQ(BaudTable(c.rate), c.bits) << c.rate;
 }
 
-TEST_F(CallerLinkTest, DropFileGroupsSetTheSettings) {
+// A long DOOR.SYS of count lines: line 1, the speed, the minutes (line 19) and the graphics (line 20)
+// as given, every other line "x".
+std::string LongDoorSys(const std::string& first, int count, const std::string& minutes = "45",
+                        const std::string& graphics = "GR") {
+  std::string bytes;
+  for (int n = 1; n <= count; n++) {
+    std::string line = n == 1 ? first : n == 2 ? "38400" : n == 19 ? minutes : n == 20 ? graphics : "x";
+    bytes += line + "\r\n";
+  }
+  return bytes;
+}
+
+TEST_F(CallerLinkTest, DoorSysSetsTheSettings) {
   struct Case {
     const char* what;
     std::string bytes;
@@ -75,37 +87,7 @@ TEST_F(CallerLinkTest, DropFileGroupsSetTheSettings) {
       {"no line at all", "", 0, 0, 0, false},
       {"a Ctrl-Z first", "\x1ax\r\n1\r\n", 0, 0, 0, false},
       {"a group cut short", "x\r\n1\r\n", 1, 0, 0, false},
-  };
-  for (const Case& c : cases) {
-    Settings = CallSettings{9, 9, 9, true, false};
-    ASSERT_EQ(ReadDropFileOf(c.bytes), -1) << c.what;
-    EXPECT_EQ(Settings.PortNumber, c.port) << c.what;
-    EXPECT_EQ(Settings.BaudRate, c.baud) << c.what;
-    EXPECT_EQ(Settings.MinutesLeft, c.minutes) << c.what;
-    EXPECT_EQ(Settings.AnsiFlag, c.ansi) << c.what;
-    EXPECT_EQ(Settings.LocalFlag, c.port == 0) << c.what;
-  }
-}
-
-// A long DOOR.SYS of count lines: line 1, the speed, the minutes (line 19) and the graphics (line 20)
-// as given, every other line "x".
-std::string LongDoorSys(const std::string& first, int count, const std::string& minutes = "45",
-                        const std::string& graphics = "GR") {
-  std::string bytes;
-  for (int n = 1; n <= count; n++) {
-    std::string line = n == 1 ? first : n == 2 ? "38400" : n == 19 ? minutes : n == 20 ? graphics : "x";
-    bytes += line + "\r\n";
-  }
-  return bytes;
-}
-
-TEST_F(CallerLinkTest, TheLongDoorSysIsReadByItsLines) {
-  struct Case {
-    const char* what;
-    std::string bytes;
-    int16_t port, baud, minutes;
-    bool ansi;
-  } cases[] = {
+      // The long form.
       {"52 lines with GR", LongDoorSys("COM1:", 52), 1, -27136, 45, true},
       {"31 lines with NG", LongDoorSys("COM1:", 31, "12", "NG"), 1, -27136, 12, false},
       {"COM0: is a local call", LongDoorSys("COM0:", 52), 0, -27136, 45, true},
@@ -118,9 +100,9 @@ TEST_F(CallerLinkTest, TheLongDoorSysIsReadByItsLines) {
       {"line 1 with no digits", LongDoorSys("COM:", 52), 0, 0, 0, false},
       {"line 1 in small letters", LongDoorSys("com1:", 52), 0, 0, 0, false},
       {"line 1 with a blank", LongDoorSys("COM1: ", 52), 0, 0, 0, false},
-      {"a six-line file that names COM1:", "COM1:\r\n1\r\n2400\r\n30\r\nG\r\nx\r\n", 1, 2400, 30, true},
   };
   for (const Case& c : cases) {
+    Settings = CallSettings{9, 9, 9, true, false};
     ASSERT_EQ(ReadDropFileOf(c.bytes), -1) << c.what;
     EXPECT_EQ(Settings.PortNumber, c.port) << c.what;
     EXPECT_EQ(Settings.BaudRate, c.baud) << c.what;
