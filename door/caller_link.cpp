@@ -1,6 +1,7 @@
 // The caller link: drop file, port choice, receive ring, handshake and the way out.
 #include "door/caller_link.h"
 
+#include "base/console_note.h"
 #include "base/runtime_error.h"
 #include "base/text_file.h"
 #include "platform/platform.h"
@@ -42,19 +43,162 @@ bool WaitFor(bool (*ready)()) {
   return n > 0;
 }
 
-void ReadSettingsGroup(TextFile& file) {
+constexpr char Where[] = "ReadDropFile";
+
+// The drop file: DOOR.SYS in the current directory unless the command line named another.
+constinit BoundedText<255> DropFilePath("DOOR.SYS");
+constinit bool DropFileNamed = false;
+constinit char DropFileChars[256] = {};
+constinit TextFile DropFile;
+
+void OpenDropFile() {
+  uint16_t error = TextOpenRead(DropFile, DropFileChars);
+  if (error == 0) return;
+  ConsoleNote({"Cannot open the drop file ", DropFileChars, DropFileNamed ? "" : " in the current directory"});
+  RuntimeError(error, Where);
+}
+
+bool DropFileAtEnd() {
+  bool atEnd = false;
+  CheckIo(TextAtEnd(DropFile, &atEnd), Where);
+  return atEnd;
+}
+
+template <uint16_t N>
+void ReadDropLine(BoundedText<N>& line) {
+  CheckIo(TextReadLine(DropFile, line), Where);
+}
+
+void CloseDropFile() { CheckIo(TextClose(DropFile), Where); }
+
+// The six-line DOOR.SYS, read as groups of six lines, the last group winning.
+void ReadSettingsGroup() {
   BoundedText<5> field;
-  CheckIo(TextReadLine(file, field), "ReadDropFile");  // line 1 is not interpreted
-  CheckIo(TextReadLine(file, field), "ReadDropFile");
+  ReadDropLine(field);  // line 1 is not interpreted
+  ReadDropLine(field);
   Settings.PortNumber = ParseNumber(field);
   Settings.LocalFlag = Settings.PortNumber == 0;
-  CheckIo(TextReadLine(file, field), "ReadDropFile");
+  ReadDropLine(field);
   Settings.BaudRate = ParseNumber(field);
-  CheckIo(TextReadLine(file, field), "ReadDropFile");
+  ReadDropLine(field);
   Settings.MinutesLeft = ParseNumber(field);
-  CheckIo(TextReadLine(file, field), "ReadDropFile");
+  ReadDropLine(field);
   Settings.AnsiFlag = field == BoundedText<1>("G");
-  CheckIo(TextReadLine(file, field), "ReadDropFile");
+  ReadDropLine(field);
+}
+
+void ReadSixLineGroups() {
+  OpenDropFile();
+  while (!DropFileAtEnd()) ReadSettingsGroup();
+  CloseDropFile();
+}
+
+// The long DOOR.SYS that boards write today: line 1 names the port as COM0: to COM99999:, and
+// there are at least 31 lines. No six-line file, nor one of a few groups, looks like that.
+constexpr uint16_t LongFormLines = 31;
+
+bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+bool LongFormPort(const BoundedText<10>& line, int16_t* port) {
+  uint16_t length = line.Length();
+  if (line.Full() || length < 5 || line[0] != 'C' || line[1] != 'O' || line[2] != 'M' || line[length - 1] != ':')
+    return false;
+  BoundedText<5> digits;
+  for (uint16_t i = 3; i < length - 1; i++) {
+    if (!IsDigit(line[i])) return false;
+    digits.Append(line[i]);
+  }
+  *port = ParseNumber(digits);
+  return true;
+}
+
+bool IsLongForm(int16_t* port) {
+  OpenDropFile();
+  BoundedText<10> first;
+  uint16_t lines = 0;
+  if (!DropFileAtEnd()) {
+    ReadDropLine(first);
+    lines = 1;
+  }
+  bool named = LongFormPort(first, port);
+  BoundedText<1> skipped;
+  for (; named && lines < LongFormLines && !DropFileAtEnd(); lines++) ReadDropLine(skipped);
+  CloseDropFile();
+  return named && lines == LongFormLines;
+}
+
+// Line 2 the speed, line 19 the minutes left, line 20 GR for ANSI graphics.
+void ReadLongForm(int16_t port) {
+  OpenDropFile();
+  BoundedText<5> line;
+  for (uint16_t number = 1; number <= 20; number++) {
+    ReadDropLine(line);
+    if (number == 2) Settings.BaudRate = ParseNumber(line);
+    if (number == 19) Settings.MinutesLeft = ParseNumber(line);
+  }
+  Settings.AnsiFlag = line == BoundedText<2>("GR");
+  Settings.PortNumber = port;
+  Settings.LocalFlag = port == 0;
+  CloseDropFile();
+}
+
+// DOOR32.SYS is read only when the command line names it: a door started without arguments reads
+// DOOR.SYS as it always has.
+bool IsDoor32Name() {
+  constexpr char Name[] = "DOOR32.SYS";
+  constexpr uint16_t NameLength = sizeof Name - 1;
+  uint16_t length = DropFilePath.Length();
+  if (length < NameLength) return false;
+  uint16_t start = length - NameLength;
+  if (start > 0 && DropFilePath[start - 1] != platform::DirectorySeparator) return false;
+  for (uint16_t i = 0; i < NameLength; i++) {
+    uint8_t c = DropFilePath[start + i];
+    if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
+    if (c != Name[i]) return false;
+  }
+  return true;
+}
+
+// A DOOR32.SYS count: decimal digits only, at most nine of them.
+bool ParseCount(const BoundedText<10>& text, uint32_t* value) {
+  if (text.Empty() || text.Full()) return false;
+  *value = 0;
+  for (uint16_t i = 0; i < text.Length(); i++) {
+    if (!IsDigit(text[i])) return false;
+    *value = *value * 10 + (text[i] - '0');
+  }
+  return true;
+}
+
+// A DOOR32.SYS that cannot be followed never turns into a local call: the door says why and ends.
+[[noreturn]] void Malformed(const char* what) {
+  ConsoleNote({"Drop file ", DropFileChars, ": ", what});
+  platform::Exit(1);
+}
+
+// Line 1 the comm type (0 local, 1 serial, 2 telnet), line 2 the handle, line 3 the speed, line 9
+// the minutes left, line 10 the emulation (1 or more takes ANSI).
+void ReadDoor32() {
+  OpenDropFile();
+  BoundedText<10> lines[11];
+  for (BoundedText<10>& line : lines) {
+    if (DropFileAtEnd()) Malformed("fewer than 11 lines");
+    ReadDropLine(line);
+  }
+  CloseDropFile();
+  uint32_t commType = 0, handle = 0;
+  if (!ParseCount(lines[0], &commType) || commType > 2) Malformed("line 1, the comm type, is not 0, 1 or 2");
+  if (commType == 2 && !ParseCount(lines[1], &handle)) Malformed("line 2, the handle, is not a number");
+  switch (platform::PrepareDoor32Line(static_cast<uint16_t>(commType), handle)) {
+    case platform::ErrNone: break;
+    case platform::ErrInvalidHandle: Malformed("line 2, the handle, is not an open connection");
+    default: Malformed("this program reads no DOOR32.SYS here; name the board's DOOR.SYS instead");
+  }
+  Settings.PortNumber = commType == 0 ? 0 : 1;
+  Settings.LocalFlag = commType == 0;
+  Settings.BaudRate = ParseNumber(lines[2]);
+  Settings.MinutesLeft = ParseNumber(lines[8]);
+  Settings.AnsiFlag = ParseNumber(lines[9]) >= 1;
 }
 
 }  // namespace
@@ -83,19 +227,28 @@ uint8_t BaudTable(int16_t baud) {
   return BaudRows[3].bits;
 }
 
+bool NameDropFile(const char* path, uint16_t length) {
+  if (length > DropFilePath.Capacity) return false;
+  BoundedText<255> named(path, length);
+  char chars[256];
+  named.CopyToC(chars);
+  uint8_t attributes = 0;
+  if (platform::FileAttributes(chars, &attributes) != 0) return false;
+  if (attributes & (platform::AttrDirectory | platform::AttrVolume)) return false;
+  DropFilePath = named;
+  DropFileNamed = true;
+  return true;
+}
+
 void ReadDropFile() {
   Port.PortOpen = false;
   // A drop file with no line at all runs no group: these are the settings it gives.
   Settings = CallSettings{};
-  static TextFile file;
-  CheckIo(TextOpenRead(file, "DOOR.SYS"), "ReadDropFile");
-  for (;;) {
-    bool atEnd = false;
-    CheckIo(TextAtEnd(file, &atEnd), "ReadDropFile");
-    if (atEnd) break;
-    ReadSettingsGroup(file);
-  }
-  CheckIo(TextClose(file), "ReadDropFile");
+  DropFilePath.CopyToC(DropFileChars);
+  int16_t port = 0;
+  if (IsDoor32Name()) ReadDoor32();
+  else if (IsLongForm(&port)) ReadLongForm(port);
+  else ReadSixLineGroups();
 }
 
 bool OpenPort(int16_t portNumber, int16_t baud, char parity, int16_t dataBits, int16_t stopBits) {

@@ -1,5 +1,6 @@
-// The caller link: the call settings from the drop file DOOR.SYS, the serial line with its receive
-// ring and handshake waits, the local echo, and the orderly way out that leaves the line up.
+// The caller link: the call settings from the drop file (DOOR.SYS, or a DOOR32.SYS named on the
+// command line), the serial line with its receive ring and handshake waits, the local echo, and the
+// orderly way out that leaves the line up.
 // The line itself is reached through platform::Line (8250 registers on a PC, the OS on Linux).
 #pragma once
 #include <atomic>
@@ -39,6 +40,10 @@ int16_t ParseNumber(const BoundedText<5>& text);
 // The BIOS speed bits for a baud rate; any rate not in the table gives 9600's.
 uint8_t BaudTable(int16_t baud);
 
+// Takes path as the drop file when it names an existing file (DOOR.SYS or DOOR32.SYS, by its name);
+// false leaves DOOR.SYS in the current directory.
+bool NameDropFile(const char* path, uint16_t length);
+// Fills the settings from the drop file: a DOOR32.SYS, the long DOOR.SYS, or the six-line one.
 void ReadDropFile();
 bool OpenPort(int16_t portNumber, int16_t baud, char parity, int16_t dataBits, int16_t stopBits);
 void ClosePort();

@@ -9,6 +9,7 @@ namespace {
 
 constexpr uint8_t CR = 13;
 constexpr uint8_t BS = 8;
+constexpr uint8_t DEL = 127;
 
 struct ColourRow {
   char letter;
@@ -43,6 +44,9 @@ uint16_t ReadKeyboardLine(uint8_t* out, uint16_t cap) {
   }
   RuntimeError(platform::ErrDiskRead, "ConsoleReadLine");
 }
+
+// Many terminals (Linux telnet, PuTTY) send DEL for the Backspace key: both erase.
+bool IsErase(uint8_t c) { return c == BS || c == DEL; }
 
 uint8_t UpperKey(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
@@ -84,7 +88,7 @@ uint8_t PromptKey(const BoundedText<79>& prompt) {
     uint8_t byte = 0;
     for (;;) {
       bool got = WaitForByte(byte);
-      if (got && byte == BS) SendText("\b \b");
+      if (got && IsErase(byte)) SendText("\b \b");
       else if (got && byte != CR) {
         key = byte;
         EchoTyped(byte);
@@ -106,7 +110,7 @@ BoundedText<79> PromptLine(const BoundedText<79>& prompt) {
     uint8_t byte = 0;
     for (;;) {
       bool got = WaitForByte(byte);
-      if (got && byte == BS) {
+      if (got && IsErase(byte)) {
         if (!answer.Empty()) {
           answer.DropLast();
           SendText("\b \b");

@@ -1,9 +1,11 @@
 // The entry, the directory search along PATH, the banner and the menu; see main.h.
 #include "phonedir/main.h"
 
+#include "base/console_note.h"
 #include "door/caller_link.h"
 #include "door/dialogue.h"
 #include "phonedir/add_entry.h"
+#include "phonedir/command_line.h"
 #include "phonedir/delete_entry.h"
 #include "phonedir/listings.h"
 #include "platform/platform.h"
@@ -55,6 +57,18 @@ bool TryCandidate(const BoundedText<79>& candidate) {
   if (!IsFoundFile(path)) return false;
   DirectoryPath = candidate;
   return true;
+}
+
+// The directory that --directory names takes the place of the search.
+bool UseDirectoryArgument() {
+  if (DirectoryArgument.Empty()) return false;
+  BoundedText<79> candidate;
+  if (MakeCandidate(reinterpret_cast<const char*>(DirectoryArgument.chars), DirectoryArgument.Length(), candidate)) {
+    DirectoryPath = candidate;
+    return true;
+  }
+  ConsoleNote({"--directory: the path of PHONE.LST there is too long; it is looked for as without it"});
+  return false;
 }
 
 void SendBlankLines() {
@@ -133,11 +147,12 @@ void MainMenu() {
 }
 
 void PhoneDoorMain() {
+  ReadCommandLine();
   ReadDropFile();
   if (!OpenPort(Settings.PortNumber, Settings.BaudRate, 'N', 8, 1)) platform::Exit(0);
   ClearScreen();
   if (!CarrierPresent()) DoorExit();
-  LocateDirectory();
+  if (!UseDirectoryArgument()) LocateDirectory();
   MainMenu();
   DoorExit();
 }

@@ -9,6 +9,7 @@ namespace platform {
 // DOS error numbers as the run-time report and the exit status give them.
 enum : uint16_t {
   ErrNone = 0,
+  ErrInvalidFunction = 1,
   ErrFileNotFound = 2,
   ErrPathNotFound = 3,
   ErrTooManyOpenFiles = 4,
@@ -25,6 +26,9 @@ void ConsoleEcho(uint8_t c);
 // The console's own text output (standard error on Linux) followed by the platform's line end:
 // the timeout line, the run-time report.
 void ConsoleMessage(const char* text);
+// A line of the program's own on standard output, followed by the platform's line end: the answers
+// to --help and --version.
+void ConsoleAnswer(const char* text);
 // Clears the local screen where there is one.
 void ConsoleClear();
 
@@ -40,6 +44,15 @@ void Delay(uint16_t ms);
 // Copies the variable's value into out (at most cap bytes, no NUL added) and returns its full
 // length, which may exceed cap; a missing variable gives 0.
 uint16_t GetEnvironment(const char* name, char* out, uint16_t cap);
+
+// ---- The command line ----
+// The arguments the board started the program with, its own name not counted. Linux: argv. DOS: the
+// words of the command tail in the PSP (offset 80h: a length byte, then the text up to a CR),
+// separated by blanks and tabs, with no quoting.
+uint16_t ArgumentCount();
+// Copies argument n (0 for the first) into out as GetEnvironment does: at most cap bytes, no NUL
+// added, and returns its full length; an n at or beyond the count gives 0.
+uint16_t GetArgument(uint16_t n, char* out, uint16_t cap);
 
 // ---- Files ----
 using FileHandle = int16_t;
@@ -94,5 +107,12 @@ struct Line {
 
 // The lines of this machine.
 const Line& MachineLine();
+
+// Prepares the line that a DOOR32.SYS names, before the port is opened. Comm type 0 (a local call)
+// and 1 (serial: the first port as this machine has it) need nothing. Comm type 2 puts the first port
+// on the connection the board opened to the caller and left to the door under handle, spoken to as
+// telnet (Linux: an inherited descriptor, as PHONEDOOR_COM1=telnet:N). ErrInvalidHandle when handle
+// is no open connection; ErrInvalidFunction on a system that takes no DOOR32.SYS at all (DOS).
+uint16_t PrepareDoor32Line(uint16_t commType, uint32_t handle);
 
 }  // namespace platform

@@ -1,12 +1,14 @@
 #!/bin/sh
-# Builds the door and starts a local call (port 0, ANSI on) on the demo directory: the sysop at the
-# keyboard sees the menu at once. The demo files are copied to demo/run, so the samples stay as they are.
+# Installs what the build needs, builds the door alone in build-demo/, and starts a local call (port 0,
+# ANSI on) on the demo directory: the sysop at the keyboard sees the menu at once. The demo files are
+# copied to demo/run, so the samples stay as they are.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-cmake -S "$top" -B "$top/build" -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$top/build" -j "$(nproc 2>/dev/null || echo 2)" --target phonedoor >/dev/null
+"$top/scripts/install-deps.sh" cmake g++
+cmake -S "$top" -B "$top/build-demo" -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$top/build-demo" -j "$(nproc 2>/dev/null || echo 2)" --target phonedoor >/dev/null
 mkdir -p "$top/demo/run"
 cp "$top/demo/DOOR.SYS" "$top/demo/run/DOOR.SYS"
 [ -f "$top/demo/run/PHONE.LST" ] || cp "$top/demo/PHONE.LST" "$top/demo/run/PHONE.LST"
 cd "$top/demo/run"
-exec "$top/build/phonedoor"
+exec "$top/build-demo/phonedoor"

@@ -1,8 +1,9 @@
 #!/bin/sh
-# Installs what the build and the tests need and a fresh Debian machine may lack. Does nothing when
-# everything is there already; needs root (or sudo) otherwise.
+# Installs what a fresh Debian machine may lack: the packages named, or by default everything the
+# build and the tests need. Does nothing when they are there already; needs root (or sudo) otherwise.
+#   install-deps.sh [PACKAGE...]
 set -eu
-packages="cmake g++ g++-multilib libgtest-dev libgmock-dev socat expect telnet tmux tio"
+packages="${*:-cmake g++ g++-multilib libgtest-dev libgmock-dev socat expect telnet tmux tio dpkg-dev file man-db}"
 missing=""
 for package in $packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"

@@ -86,6 +86,11 @@ void ConsoleMessage(const char* text) {
   posix::WriteAll(STDERR_FILENO, reinterpret_cast<const uint8_t*>("\n"), 1);
 }
 
+void ConsoleAnswer(const char* text) {
+  posix::WriteAll(STDOUT_FILENO, reinterpret_cast<const uint8_t*>(text), static_cast<int>(std::strlen(text)));
+  posix::WriteAll(STDOUT_FILENO, reinterpret_cast<const uint8_t*>("\n"), 1);
+}
+
 void ConsoleClear() {
   static const uint8_t Clear[] = "\x1b[H\x1b[2J";
   if (StdoutIsTerminal && Role == posix::StdoutRole::Console) posix::Put(STDOUT_FILENO, Clear, sizeof Clear - 1);

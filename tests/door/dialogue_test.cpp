@@ -90,7 +90,9 @@ TEST_F(DialogueTest, PromptKeyAnswersTheLastKeyBeforeCr) {
       // Control keys are answers but are not echoed.
       {"\n\r", '\n', "? \r\n"},
       {"\x1b\r", 0x1B, "? \r\n"},
-      {"\x7f\r", 0x7F, "? \r\n"},
+      // DEL erases as BS does.
+      {"y\x7f\r", 'Y', "? y\b \b\r\n"},
+      {"\x7f\r", ' ', "? \b \b\r\n"},
   };
   for (const Case& c : cases) {
     fake::TheCaller.sent.clear();
@@ -124,6 +126,7 @@ TEST_F(DialogueTest, PromptLineEditsWithBackspace) {
   } cases[] = {
       {"abc\r", "abc", "? abc\r\n\r\n"},
       {"\b\bab\bc\r", "ac", "? ab\b \bc\r\n\r\n"},
+      {"\x7f\x7f" "ab\x7f" "c\r", "ac", "? ab\b \bc\r\n\r\n"},
       {"\r", "", "? \r\n\r\n"},
       {"MiXeD \r", "MiXeD ", "? MiXeD \r\n\r\n"},
       {"a\x1b[2Jb\r", "a\x1b[2Jb", "? a[2Jb\r\n\r\n"},

@@ -65,7 +65,8 @@ TEST_P(SpineTest, AMissingDropFileIsARuntimeError) {
   options.withDropFile = false;
   Door door(GetParam(), options);
   EXPECT_EQ(door.Finish(), 2);
-  EXPECT_EQ(door.errors, door.Message("Runtime error 002 at ReadDropFile."));
+  EXPECT_EQ(door.errors, door.Message("Cannot open the drop file DOOR.SYS in the current directory") +
+                             door.Message("Runtime error 002 at ReadDropFile."));
   EXPECT_EQ(door.local, "");
   EXPECT_EQ(door.received, "");
 }

@@ -78,10 +78,13 @@ class LinuxLauncher : public Launcher {
     std::vector<char*> envp;
     for (std::string& assignment : environment) envp.push_back(assignment.data());
     envp.push_back(nullptr);
+    std::vector<char*> argv = {const_cast<char*>(PHONEDOOR_BINARY)};
+    for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     int pair[2] = {-1, -1};
     if (options.callerOnSocket && socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return -1;
     pid_ = fork();
-    if (pid_ == 0) RunDoor(node, options.runAsUser, envp.data(), pair[1]);
+    if (pid_ == 0) RunDoor(node, options.runAsUser, argv.data(), envp.data(), pair[1]);
     running_ = pid_ > 0;
     if (pair[1] >= 0) close(pair[1]);
     return pair[0];
@@ -112,7 +115,8 @@ class LinuxLauncher : public Launcher {
     running_ = false;
   }
 
-  [[noreturn]] void RunDoor(const std::string& node, uid_t user, char* const* environment, int line) {
+  [[noreturn]] void RunDoor(const std::string& node, uid_t user, char* const* arguments, char* const* environment,
+                            int line) {
     dup2(open(in_.c_str(), O_RDONLY), STDIN_FILENO);
     dup2(open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
     dup2(open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
@@ -121,7 +125,6 @@ class LinuxLauncher : public Launcher {
     for (int fd = line >= 0 ? 4 : 3; fd < 256; fd++) close(fd);
     if (chdir(node.c_str()) != 0) _exit(120);
     if (user != 0 && (setgid(user) != 0 || setuid(user) != 0)) _exit(121);
-    char* const arguments[] = {const_cast<char*>(PHONEDOOR_BINARY), nullptr};
     execve(PHONEDOOR_BINARY, arguments, environment);
     _exit(122);
   }

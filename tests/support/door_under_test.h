@@ -26,6 +26,7 @@ struct Options {
   // its program's own syntax.
   std::vector<std::string> pathFolders;
   std::vector<std::string> environment;  // Linux only: extra "NAME=value"
+  std::vector<std::string> arguments;    // the door's command line after its name
   bool callerOnSocket = true;            // false: no caller, no line is handed to the door
   std::string keyboard;                  // the local keyboard's bytes (the program's standard input)
   uid_t runAsUser = 0;                   // Linux only, nonzero: the door runs as that user

@@ -11,6 +11,8 @@
 namespace fake {
 
 Console TheConsole;
+std::vector<std::string> Arguments;
+Door32Line TheDoor32Line;
 CallerLine TheCaller;
 uint64_t NowMs = 0;
 
@@ -61,6 +63,8 @@ void UseLine(const platform::Line* line) { Installed = line; }
 
 void Reset() {
   TheConsole = Console{};
+  Arguments.clear();
+  TheDoor32Line = Door32Line{};
   TheCaller = CallerLine{};
   NowMs = 0;
   Installed = nullptr;
@@ -101,7 +105,16 @@ namespace platform {
 
 void ConsoleEcho(uint8_t c) { fake::TheConsole.echo.push_back(static_cast<char>(c)); }
 void ConsoleMessage(const char* text) { fake::TheConsole.messages += std::string(text) + "\n"; }
+void ConsoleAnswer(const char* text) { fake::TheConsole.answers += std::string(text) + "\n"; }
 void ConsoleClear() { fake::TheConsole.clears++; }
+
+uint16_t ArgumentCount() { return static_cast<uint16_t>(fake::Arguments.size()); }
+uint16_t GetArgument(uint16_t n, char* out, uint16_t cap) {
+  if (n >= fake::Arguments.size()) return 0;
+  const std::string& argument = fake::Arguments[n];
+  argument.copy(out, cap);
+  return static_cast<uint16_t>(argument.size());
+}
 
 KeyboardLine ConsoleReadLine(uint8_t* out, uint16_t cap, uint16_t* length) {
   *length = 0;
@@ -129,5 +142,11 @@ void Exit(uint8_t status) {
 }
 
 const Line& MachineLine() { return fake::Installed ? *fake::Installed : fake::ScriptedLine; }
+
+uint16_t PrepareDoor32Line(uint16_t commType, uint32_t handle) {
+  fake::TheDoor32Line.commType = commType;
+  fake::TheDoor32Line.handle = handle;
+  return fake::TheDoor32Line.result;
+}
 
 }  // namespace platform

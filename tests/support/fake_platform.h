@@ -20,6 +20,7 @@ struct ExitCalled {
 struct Console {
   std::string echo;      // every byte through ConsoleEcho
   std::string messages;  // ConsoleMessage texts, each followed by "\n"
+  std::string answers;   // ConsoleAnswer texts, each followed by "\n"
   int clears = 0;
   std::deque<std::string> keyboard;  // lines the sysop types; none left means the input has ended
   bool keyboardFails = false;
@@ -46,7 +47,16 @@ struct CallerLine {
   void Type(const std::string& keys, uint64_t atMs = 0);
 };
 
+// What a DOOR32.SYS asked of the line, and what the platform answers.
+struct Door32Line {
+  int commType = -1;  // -1: never asked
+  uint32_t handle = 0;
+  uint16_t result = 0;
+};
+
 extern Console TheConsole;
+extern std::vector<std::string> Arguments;  // the command line, the program's name left out
+extern Door32Line TheDoor32Line;
 extern CallerLine TheCaller;
 extern uint64_t NowMs;
 

@@ -1,0 +1,108 @@
+// The drop files boards write, each started as the board starts the door: the long DOOR.SYS, a
+// DOOR32.SYS named on the command line (local, serial, a telnet socket handed over), and the
+// malformed ones. Each gives its whole start screen and its exit status.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/door_under_test.h"
+
+namespace {
+
+using e2e::Door;
+using e2e::Options;
+
+// A long DOOR.SYS of count lines: line 1, 38400 on line 2, 45 minutes on line 19, the graphics line
+// 20, and filler everywhere else.
+std::string LongDoorSys(const std::string& first, int count, const std::string& graphics) {
+  std::string bytes;
+  for (int n = 1; n <= count; n++)
+    bytes += (n == 1 ? first : n == 2 ? "38400" : n == 19 ? "45" : n == 20 ? graphics : "Y") + "\r\n";
+  return bytes;
+}
+
+std::string Door32(const std::string& type, const std::string& handle, const std::string& emulation) {
+  return type + "\r\n" + handle + "\r\n38400\r\nBoard\r\n7\r\nJo Caller\r\nJo\r\n100\r\n45\r\n" + emulation + "\r\n1\r\n";
+}
+
+// Telnet's IAC WILL ECHO before the key: a telnet line takes it out, a raw one echoes two of its bytes.
+const std::string TelnetKeys = "\xFF\xFB\x01" "7\r";
+
+enum class Call { OnLine, Local, Refused };
+
+struct Case {
+  const char* what;
+  std::map<std::string, std::string> files;
+  std::vector<std::string> arguments;
+  Call call;
+  bool ansi;
+  std::string keys = "7\r";
+  std::vector<std::string> environment = {};
+  std::string errors = "";
+};
+
+void RunCase(const Case& c) {
+  Options options;
+  options.withDropFile = false;
+  options.files = c.files;
+  options.arguments = c.arguments;
+  options.environment = c.environment;
+  options.keyboard = "7\n";
+  Door door(options);
+  if (c.call == Call::OnLine) {
+    ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << c.what;
+    door.Type(c.keys);
+  }
+  EXPECT_EQ(door.Finish(), c.call == Call::Refused ? 1 : 0) << c.what;
+  std::string screen = c.call == Call::Refused ? "" : e2e::StartScreen(c.ansi) + (c.call == Call::OnLine ? "7\r\n" : "\r\n");
+  EXPECT_EQ(door.local, screen) << c.what;
+  EXPECT_EQ(door.received, c.call == Call::OnLine ? screen : "") << c.what;
+  EXPECT_EQ(door.errors, c.errors) << c.what;
+}
+
+TEST(DropFilesTest, TheLongDoorSys) {
+  const Case cases[] = {
+      {"52 lines with GR", {{"DOOR.SYS", LongDoorSys("COM1:", 52, "GR")}}, {}, Call::OnLine, true},
+      {"52 lines with NG", {{"DOOR.SYS", LongDoorSys("COM1:", 52, "NG")}}, {}, Call::OnLine, false},
+      {"31 lines with GR", {{"DOOR.SYS", LongDoorSys("COM1:", 31, "GR")}}, {}, Call::OnLine, true},
+      {"31 lines with NG", {{"DOOR.SYS", LongDoorSys("COM1:", 31, "NG")}}, {}, Call::OnLine, false},
+      {"COM0: is a local call", {{"DOOR.SYS", LongDoorSys("COM0:", 52, "GR")}}, {}, Call::Local, true},
+      {"in lower case, named on the command line", {{"door.sys", LongDoorSys("COM1:", 52, "GR")}}, {"door.sys"},
+       Call::OnLine, true},
+      // Not the long form: six-line groups, as before. The last group's port line is filler, a local call.
+      {"30 lines", {{"DOOR.SYS", LongDoorSys("COM1:", 30, "GR")}}, {}, Call::Local, false},
+      {"line 1 without its colon", {{"DOOR.SYS", LongDoorSys("COM1", 52, "GR")}}, {}, Call::Local, false},
+  };
+  for (const Case& c : cases) RunCase(c);
+}
+
+TEST(DropFilesTest, ADoor32SysNamedOnTheCommandLine) {
+  const Case cases[] = {
+      {"comm type 0 is a local call", {{"DOOR32.SYS", Door32("0", "0", "1")}}, {"DOOR32.SYS"}, Call::Local, true},
+      {"comm type 1 is the first port", {{"door32.sys", Door32("1", "0", "0")}}, {"door32.sys"}, Call::OnLine, false},
+      // The socket is descriptor 3; the drop file's handle, not PHONEDOOR_COM1, puts the call on it.
+      {"comm type 2 speaks telnet on the handle", {{"DOOR32.SYS", Door32("2", "3", "1")}}, {"DOOR32.SYS"},
+       Call::OnLine, true, TelnetKeys, {"PHONEDOOR_COM1=absent"}},
+      {"emulation 0 is plain text", {{"DOOR32.SYS", Door32("2", "3", "0")}}, {"DOOR32.SYS"}, Call::OnLine, false,
+       TelnetKeys, {"PHONEDOOR_COM1=absent"}},
+      {"one not named is not read", {{"DOOR32.SYS", Door32("2", "3", "1")}, {"DOOR.SYS", "x\r\n1\r\n9600\r\n30\r\nG\r\nx\r\n"}},
+       {}, Call::OnLine, true},
+  };
+  for (const Case& c : cases) RunCase(c);
+}
+
+TEST(DropFilesTest, AMalformedDoor32SysIsRefusedWithOneLine) {
+  const Case cases[] = {
+      {"ten lines", {{"DOOR32.SYS", Door32("2", "3", "1").substr(0, 50)}}, {"DOOR32.SYS"}, Call::Refused, false, "", {},
+       "Drop file DOOR32.SYS: fewer than 11 lines\n"},
+      {"comm type 3", {{"DOOR32.SYS", Door32("3", "3", "1")}}, {"DOOR32.SYS"}, Call::Refused, false, "", {},
+       "Drop file DOOR32.SYS: line 1, the comm type, is not 0, 1 or 2\n"},
+      {"a handle that is no open descriptor", {{"DOOR32.SYS", Door32("2", "9", "1")}}, {"DOOR32.SYS"}, Call::Refused,
+       false, "", {}, "Drop file DOOR32.SYS: line 2, the handle, is not an open connection\n"},
+  };
+  for (const Case& c : cases) RunCase(c);
+}
+
+}  // namespace

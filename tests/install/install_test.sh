@@ -1,0 +1,60 @@
+#!/bin/sh
+# The install as a sysop meets it: `cmake --install` into a scratch prefix puts the program, the
+# manual page and the examples in place and the page renders; the .deb that CPack builds from the
+# same rules installs into a fresh root with dpkg, and the program installed there answers a local
+# and a remote call.
+#   install_test.sh BUILD_DIRECTORY
+set -eu
+build=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+prefix="$scratch/prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for file in bin/phonedoor share/man/man1/phonedoor.1 share/doc/phonedoor/README.md \
+    share/doc/phonedoor/examples/socket-wrapper.sh share/doc/phonedoor/examples/stdio-door.sh \
+    share/doc/phonedoor/examples/door32-board.sh share/doc/phonedoor/examples/shared-nodes.sh; do
+  [ -f "$prefix/$file" ] || fail "cmake --install left out $file"
+done
+for example in "$prefix"/share/doc/phonedoor/examples/*.sh; do
+  [ -x "$example" ] || fail "$example is not executable"
+  sh -n "$example" || fail "$example does not parse"
+done
+
+# The page renders without a warning and tells the exit status.
+warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/phonedoor.1" 2>&1 >"$scratch/page.txt") ||
+  fail "man -l failed"
+[ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
+grep -q "EXIT STATUS" "$scratch/page.txt" || fail "the rendered page has no EXIT STATUS"
+grep -q "DOOR32.SYS" "$scratch/page.txt" || fail "the rendered page says nothing of DOOR32.SYS"
+
+cpack -G DEB -B "$scratch/package" --config "$build/CPackConfig.cmake" >/dev/null
+deb=$(ls "$scratch"/package/phonedoor_*.deb)
+version=$(dpkg-deb -f "$deb" Version)
+
+# A fresh root: an empty dpkg database and nothing else; the libraries the program needs are the host's.
+root="$scratch/root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+: >"$root/var/lib/dpkg/status"
+dpkg --root="$root" --force-depends --force-not-root --force-script-chrootless -i "$deb" >/dev/null 2>&1 ||
+  fail "dpkg could not install $deb"
+dpkg --root="$root" -s phonedoor | grep -q "^Status: install ok installed" || fail "dpkg does not list phonedoor"
+door="$root/usr/bin/phonedoor"
+[ -f "$root/usr/share/man/man1/phonedoor.1" ] || fail "the .deb has no manual page"
+
+[ "$("$door" --version)" = "phonedoor $version" ] || fail "phonedoor --version is not the package's $version"
+
+node="$scratch/node"
+mkdir "$node"
+# A local call: the sysop's keyboard answers 7.
+printf 'COM0:\r\n0\r\n9600\r\n30\r\nNG\r\nx\r\n' >"$node/DOOR.SYS"
+(cd "$node" && printf '7\n' | PATH='' "$door" >"$scratch/local.out") || fail "the local call ended with status $?"
+grep -q "Your choice (1-7): " "$scratch/local.out" || fail "the local call showed no menu"
+# A remote call on standard input and output: the caller types 7 and Enter, and stays on the line
+# (the end of the input is a hang-up, which could end the prompt before the keys are taken).
+printf 'COM1:\r\n1\r\n9600\r\n30\r\nNG\r\nx\r\n' >"$node/DOOR.SYS"
+(cd "$node" && { printf '7\r'; sleep 2; } | PATH='' PHONEDOOR_COM1=stdio "$door" >"$scratch/remote.out") ||
+  fail "the remote call ended with status $?"
+tail -c 23 "$scratch/remote.out" | grep -q "Your choice (1-7): 7" || fail "the caller got no menu, or no echo of 7"
+echo "installed and answered: $deb"
