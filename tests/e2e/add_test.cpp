@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/phonedir/expected_screens.h"
-#include "tests/e2e/harness.h"
+#include "tests/support/door_under_test.h"
+#include "tests/support/expected_screens.h"
 
 namespace {
 
@@ -44,8 +44,10 @@ Options WithDirectory(const std::string& bytes) {
   return options;
 }
 
-TEST(AddTest, TheFirstAddCreatesTheDirectoryFile) {
-  Door door;
+class AddTest : public e2e::OnEitherProgram {};
+
+TEST_P(AddTest, TheFirstAddCreatesTheDirectoryFile) {
+  Door door(GetParam());
   ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
   ASSERT_FALSE(door.Exists("PHONE.LST"));
   door.Type(AddKeys + "7\r");
@@ -56,7 +58,7 @@ TEST(AddTest, TheFirstAddCreatesTheDirectoryFile) {
   EXPECT_EQ(door.File("PHONE.LST"), AddedLine);
 }
 
-TEST(AddTest, TheNewLineFollowsTheLastLineOfData) {
+TEST_P(AddTest, TheNewLineFollowsTheLastLineOfData) {
   struct Case {
     const char* what;
     std::string before, after;
@@ -66,7 +68,7 @@ TEST(AddTest, TheNewLineFollowsTheLastLineOfData) {
       {"an earlier Ctrl-Z stays", "\x1a" + std::string(200, 'x') + "\r\n", "\x1a" + std::string(200, 'x') + "\r\n" + AddedLine},
   };
   for (const Case& c : cases) {
-    Door door(WithDirectory(c.before));
+    Door door(GetParam(), WithDirectory(c.before));
     ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << c.what;
     door.Type(AddKeys + "7\r");
     EXPECT_EQ(door.Finish(), 0) << c.what;
@@ -75,8 +77,8 @@ TEST(AddTest, TheNewLineFollowsTheLastLineOfData) {
   }
 }
 
-TEST(AddTest, AHangUpDuringTheDialogueEndsTheDoorWithNothingWritten) {
-  Door door(WithDirectory("FIRST\r\nSECOND\x1a"));
+TEST_P(AddTest, AHangUpDuringTheDialogueEndsTheDoorWithNothingWritten) {
+  Door door(GetParam(), WithDirectory("FIRST\r\nSECOND\x1a"));
   ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
   door.Type("1\rNight Owl BBS\ry\r555");
   ASSERT_TRUE(door.WaitFor("Phone number (xxx-xxxx): 555"));
@@ -88,18 +90,22 @@ TEST(AddTest, AHangUpDuringTheDialogueEndsTheDoorWithNothingWritten) {
   EXPECT_EQ(door.errors, "");
 }
 
-TEST(AddTest, AFullDiskEndsWithTheReportAtTheClose) {
+INSTANTIATE_TEST_SUITE_P(Programs, AddTest, e2e::BothPrograms, e2e::ProgramName);
+
+// Linux only: the full disk is a link to /dev/full; DOSBox reports success for writes to a full disk.
+TEST(AddOnLinux, AFullDiskEndsWithTheReportAtTheClose) {
   Door door;
   ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
   fs::create_symlink("/dev/full", door.Directory() + "/PHONE.LST");
   door.Type(AddKeys + "7\r");
   EXPECT_EQ(door.Finish(), 101);
-  EXPECT_EQ(door.errors, "Runtime error 101 at closing PHONE.LST.\n");
+  EXPECT_EQ(door.errors, door.Message("Runtime error 101 at closing PHONE.LST."));
   EXPECT_EQ(door.received, e2e::StartScreen(true) + AddDialogue());
   EXPECT_EQ(fs::read_symlink(door.Directory() + "/PHONE.LST"), "/dev/full");
 }
 
-TEST(AddTest, AReadOnlyFileIsRefusedBeforeTheFirstQuestion) {
+// Linux only: the door runs as another user, and DOSBox does not report the read-only attribute.
+TEST(AddOnLinux, AReadOnlyFileIsRefusedBeforeTheFirstQuestion) {
   const std::string before = "FIRST\r\nSECOND\r\n\x1a";
   Options options = WithDirectory(before);
   // Root writes any file: the door then runs as nobody, for whom the file is read-only.
@@ -109,7 +115,7 @@ TEST(AddTest, AReadOnlyFileIsRefusedBeforeTheFirstQuestion) {
   ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
   door.Type(AddKeys + "7\r");
   EXPECT_EQ(door.Finish(), 5);
-  EXPECT_EQ(door.errors, "Runtime error 005 at opening PHONE.LST.\n");
+  EXPECT_EQ(door.errors, door.Message("Runtime error 005 at opening PHONE.LST."));
   EXPECT_EQ(door.received, e2e::StartScreen(true) + "1\r\n");
   EXPECT_EQ(door.File("PHONE.LST"), before);
 }

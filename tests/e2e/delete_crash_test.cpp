@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/harness.h"
+#include "tests/support/door_under_test.h"
 
 namespace {
 
@@ -88,6 +88,7 @@ Outcome KillDuringADelete(std::chrono::microseconds after) {
   return door.Exists("TEMP.lst") ? Outcome::OldWithWorkFile : Outcome::Old;
 }
 
+// Linux only: the door is killed by a signal, and hundreds of runs are needed.
 TEST(DeleteCrashTest, PhoneListIsWholeWheneverTheDoorIsKilled) {
   // Doors run side by side to keep the test short; the deletes are timed side by side too, so that
   // the kills fall over the whole of a delete as it goes under that load.

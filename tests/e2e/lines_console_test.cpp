@@ -1,22 +1,20 @@
 // The local console on Linux: on a terminal with a UTF-8 locale the echo shows code page 437 as its
 // UTF-8 characters and the screen is cleared there; elsewhere the echo is the caller's bytes as sent.
+// Linux only: the DOS program's console is the PC's screen, which has code page 437 itself.
 #include <gtest/gtest.h>
 #include <pty.h>
 
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <thread>
-#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include "tests/e2e/harness.h"
-#include "tests/e2e/lines_support.h"
+#include "tests/support/door_under_test.h"
+#include "tests/support/line_helpers.h"
 
 namespace {
 
-const std::string RemoteCall = "COM1:\r\n1\r\n9600\r\n30\r\nG\r\nNODE 1\r\n";
 const std::string ClearLocal = "\x1b[H\x1b[2J";
 
 struct Console {
@@ -32,33 +30,26 @@ Console CallWithConsoleOnTerminal(const std::vector<std::string>& locale, const 
   termios raw;
   cfmakeraw(&raw);
   EXPECT_EQ(openpty(&master, &slave, nullptr, &raw, nullptr), 0);
-  int pair[2];
-  EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-  std::vector<std::string> environment = locale;
-  environment.push_back("PHONEDOOR_COM1=fd:3");
+  e2e::Options options;
+  options.environment = locale;
+  if (!directory.empty()) options.files["PHONE.LST"] = directory;
   Console console;
   // The screen is read all along: a terminal that nobody reads would stop the door when it is full.
   std::thread screen([&] { lines::ReadRest(master, console.screen, 15000); });
   {
-    std::map<std::string, std::string> files;
-    if (!directory.empty()) files["PHONE.LST"] = directory;
-    lines::DoorProcess door(RemoteCall, environment, [&] {
+    e2e::Door door(e2e::StartLinux([slave] {
       setsid();
       dup2(slave, STDIN_FILENO);
       dup2(slave, STDOUT_FILENO);
-      dup2(pair[1], 3);
-      for (int fd = 4; fd < 256; fd++) close(fd);
-    }, files);
+    }), options);
     close(slave);
-    close(pair[1]);
-    EXPECT_TRUE(lines::ReadUntil(pair[0], console.caller, "Your choice (1-7): "));
-    EXPECT_EQ(write(pair[0], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-    lines::ReadRest(pair[0], console.caller, 10000);  // until the door has gone
+    EXPECT_TRUE(door.WaitFor("Your choice (1-7): "));
+    door.Type(keys);
     EXPECT_EQ(door.Finish(), 0);
+    console.caller = door.received;
   }
   screen.join();
   close(master);
-  close(pair[0]);
   for (size_t at; (at = console.screen.find(ClearLocal)) != std::string::npos; console.clears++)
     console.screen.erase(at, ClearLocal.size());
   return console;

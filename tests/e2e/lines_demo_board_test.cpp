@@ -1,4 +1,5 @@
 // The demo board with the system's telnet client, driven by expect: a caller's whole session.
+// Linux only: the demo board starts the Linux program on a socket.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tests/e2e/lines_support.h"
+#include "tests/support/line_helpers.h"
 
 namespace {
 

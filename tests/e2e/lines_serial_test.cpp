@@ -1,5 +1,6 @@
 // The serial-device line over a pair of pseudo-terminals made by socat: the call itself, the
 // termios settings while the door runs and after it, a hang-up, and devices that cannot be used.
+// Linux only: a serial device named by path, its termios settings and socat's pseudo-terminals.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -10,8 +11,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "tests/e2e/harness.h"
-#include "tests/e2e/lines_support.h"
+#include "tests/support/door_under_test.h"
+#include "tests/support/line_helpers.h"
 
 namespace {
 

@@ -1,30 +1,37 @@
 // The stdio line: on pipes and on a terminal, standard output carries exactly the caller's bytes;
 // a terminal is raw during the call and as it was afterwards; a local call keeps its console.
+// Linux only: the DOS program's line is always the PC's serial port.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include "tests/e2e/harness.h"
-#include "tests/e2e/lines_support.h"
+#include "tests/support/door_under_test.h"
+#include "tests/support/line_helpers.h"
 
 namespace {
 
-const std::string RemoteCall = "COM1:\r\n1\r\n9600\r\n30\r\nG\r\nNODE 1\r\n";
+// A remote call on the stdio line, with no caller of the harness's own.
+e2e::Options OnStdio(std::vector<std::string> environment = {}) {
+  e2e::Options options;
+  options.callerOnSocket = false;
+  environment.push_back("PHONEDOOR_COM1=stdio");
+  options.environment = environment;
+  return options;
+}
 
-// The door with standard input and output on pipes, standard error on /dev/null.
+// The door with standard input and output on pipes.
 struct OnPipes {
   int keys[2], screen[2];
-  std::unique_ptr<lines::DoorProcess> door;
+  std::unique_ptr<e2e::Door> door;
   OnPipes() {
     EXPECT_EQ(pipe(keys), 0);
     EXPECT_EQ(pipe(screen), 0);
-    door = std::make_unique<lines::DoorProcess>(RemoteCall, std::vector<std::string>{"PHONEDOOR_COM1=stdio"}, [this] {
+    door = std::make_unique<e2e::Door>(e2e::StartLinux([this] {
       dup2(keys[0], STDIN_FILENO);
       dup2(screen[1], STDOUT_FILENO);
-      for (int fd = 3; fd < 256; fd++) close(fd);
-    });
+    }), OnStdio());
     close(keys[0]);
     close(screen[1]);
   }
@@ -63,12 +70,11 @@ TEST(StdioLine, OnATerminalTheCallIsRawAndTheTerminalIsPutBack) {
   termios before;
   tcgetattr(slave, &before);
   ASSERT_NE(before.c_lflag & ICANON, 0u);
-  lines::DoorProcess door(RemoteCall, {"PHONEDOOR_COM1=stdio", "LANG=C.UTF-8"}, [slave] {
+  e2e::Door door(e2e::StartLinux([slave] {
     setsid();
     dup2(slave, STDIN_FILENO);
     dup2(slave, STDOUT_FILENO);
-    for (int fd = 3; fd < 256; fd++) close(fd);
-  });
+  }), OnStdio({"LANG=C.UTF-8"}));
   std::string out;
   ASSERT_TRUE(lines::ReadUntil(master, out, "Your choice (1-7): "));
   EXPECT_EQ(out, e2e::StartScreen(true));

@@ -1,10 +1,11 @@
 // The telnet line on a socket pair, against the same call on a raw line (fd:3): what the caller's
 // client mixes into the keys is taken out, the door answers no negotiation, and a 0xFF byte, typed
 // or stored, travels doubled on the line, single on the console and in the directory file.
+// Linux only: the DOS program's line is the PC's serial port, never a socket.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/harness.h"
-#include "tests/phonedir/expected_screens.h"
+#include "tests/support/door_under_test.h"
+#include "tests/support/expected_screens.h"
 
 namespace {
 

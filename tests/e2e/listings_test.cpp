@@ -4,13 +4,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "tests/e2e/harness.h"
-#include "tests/phonedir/expected_screens.h"
+#include "tests/support/door_under_test.h"
+#include "tests/support/expected_screens.h"
 
 namespace {
 
@@ -55,12 +53,14 @@ std::vector<Board> Matching(const std::vector<Board>& boards, bool (*matches)(co
   return found;
 }
 
-TEST(ListingsTest, ListingsAndSearchesThroughTheMenu) {
+class ListingsTest : public e2e::OnEitherProgram {};
+
+TEST_P(ListingsTest, ListingsAndSearchesThroughTheMenu) {
   const std::vector<Board> boards = SixteenBoards();
   const std::vector<Board> area212 = Matching(boards, [](const Board& b) { return b.phone.starts_with("212"); });
   const std::vector<Board> board1 = Matching(boards, [](const Board& b) { return b.name.starts_with("BOARD 1"); });
   for (bool ansi : {true, false}) {
-    Door door(WithDirectory(StoredAll(boards), ansi));
+    Door door(GetParam(), WithDirectory(StoredAll(boards), ansi));
     ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
     door.Type("3\ry\ry\rm\r" "4\r212\rn\r" "5\rtandnet\r\r" "6\rboard 1\rM\r" "7\r");
     EXPECT_EQ(door.Finish(), 0);
@@ -79,8 +79,8 @@ TEST(ListingsTest, ListingsAndSearchesThroughTheMenu) {
   }
 }
 
-TEST(ListingsTest, NoDirectoryFileRedrawsTheMenuAtOnce) {
-  Door door;
+TEST_P(ListingsTest, NoDirectoryFileRedrawsTheMenuAtOnce) {
+  Door door(GetParam());
   ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
   door.Type("3\r4\r5\r6\r7\r");
   EXPECT_EQ(door.Finish(), 0);
@@ -90,9 +90,9 @@ TEST(ListingsTest, NoDirectoryFileRedrawsTheMenuAtOnce) {
   EXPECT_EQ(door.received, expected + "7\r\n");
 }
 
-TEST(ListingsTest, AnythingButMAtTheEndLeavesTheDoor) {
+TEST_P(ListingsTest, AnythingButMAtTheEndLeavesTheDoor) {
   for (const char* key : {"e", "x", ""}) {
-    Door door(WithDirectory(Lines({Stored(Central)})));
+    Door door(GetParam(), WithDirectory(Lines({Stored(Central)})));
     ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
     door.Type("3\r" + std::string(key) + "\r");
     EXPECT_EQ(door.Finish(), 0) << key;
@@ -105,8 +105,8 @@ std::string DeleteDialogue(const std::string& typed) {
   return "2\r\n" + expect::Screen{true}.Question(expect::NamePrompt, typed) + e2e::MenuScreen(true);
 }
 
-TEST(ListingsTest, DeleteRewritesTheDirectoryFileWithoutTheName) {
-  Door door(WithDirectory(Lines({Stored(Central), Stored(Owl), Stored(Central), Stored(Harbour)})));
+TEST_P(ListingsTest, DeleteRewritesTheDirectoryFileWithoutTheName) {
+  Door door(GetParam(), WithDirectory(Lines({Stored(Central), Stored(Owl), Stored(Central), Stored(Harbour)})));
   ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
   door.Type("2\rtandnet central\r3\rm\r7\r");
   EXPECT_EQ(door.Finish(), 0);
@@ -116,28 +116,24 @@ TEST(ListingsTest, DeleteRewritesTheDirectoryFileWithoutTheName) {
   EXPECT_FALSE(door.Exists("TEMP.lst"));
 }
 
-TEST(ListingsTest, ADirectoryFileAlongPathIsRewrittenInItsOwnFolder) {
-  char pattern[] = "/tmp/phonedoor-boards-XXXXXX";
-  const fs::path boards = mkdtemp(pattern);
-  std::ofstream(boards / "PHONE.LST", std::ios::binary) << Lines({Stored(Central), Stored(Owl)});
+TEST_P(ListingsTest, ADirectoryFileAlongPathIsRewrittenInItsOwnFolder) {
   Options options;
-  options.environment.push_back("PATH=/nowhere:" + boards.string());
-  Door door(options);
+  options.files["shared/PHONE.LST"] = Lines({Stored(Central), Stored(Owl)});
+  options.pathFolders = {"nowhere", "shared"};
+  Door door(GetParam(), options);
   ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
   door.Type("2\rnight owl\r7\r");
   EXPECT_EQ(door.Finish(), 0);
   EXPECT_EQ(door.received, e2e::StartScreen(true) + DeleteDialogue("night owl") + "7\r\n");
-  std::ifstream in(boards / "PHONE.LST", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), Lines({Stored(Central)}));
-  EXPECT_FALSE(fs::exists(boards / "TEMP.lst"));
+  EXPECT_EQ(door.File("shared/PHONE.LST"), Lines({Stored(Central)}));
+  EXPECT_FALSE(door.Exists("shared/TEMP.lst"));
   EXPECT_FALSE(door.Exists("TEMP.lst"));
   EXPECT_FALSE(door.Exists("PHONE.LST"));
-  fs::remove_all(boards);
 }
 
-TEST(ListingsTest, AHangUpWhileTheNameIsTypedDeletesNothing) {
+TEST_P(ListingsTest, AHangUpWhileTheNameIsTypedDeletesNothing) {
   const std::string before = Lines({Stored(Central), Stored(Owl)});
-  Door door(WithDirectory(before));
+  Door door(GetParam(), WithDirectory(before));
   ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
   door.Type("2\rTANDNET");
   ASSERT_TRUE(door.WaitFor(std::string(expect::NamePrompt) + "TANDNET"));
@@ -148,7 +144,10 @@ TEST(ListingsTest, AHangUpWhileTheNameIsTypedDeletesNothing) {
   EXPECT_EQ(door.errors, "");
 }
 
-TEST(ListingsTest, AReadOnlyDirectoryFileIsNotReplaced) {
+INSTANTIATE_TEST_SUITE_P(Programs, ListingsTest, e2e::BothPrograms, e2e::ProgramName);
+
+// Linux only: the door runs as another user, and DOSBox does not report the read-only attribute.
+TEST(ListingsOnLinux, AReadOnlyDirectoryFileIsNotReplaced) {
   const std::string before = Lines({Stored(Central), Stored(Owl)});
   Options options = WithDirectory(before);
   // Root writes any file: the door then runs as nobody, for whom the file is read-only.
@@ -158,7 +157,7 @@ TEST(ListingsTest, AReadOnlyDirectoryFileIsNotReplaced) {
   ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
   door.Type("2\rnight owl\r7\r");
   EXPECT_EQ(door.Finish(), 5);
-  EXPECT_EQ(door.errors, "Runtime error 005 at replacing PHONE.LST.\n");
+  EXPECT_EQ(door.errors, door.Message("Runtime error 005 at replacing PHONE.LST."));
   EXPECT_EQ(door.received, e2e::StartScreen(true) + "2\r\n" + expect::Screen{true}.Question(expect::NamePrompt, "night owl"));
   EXPECT_EQ(door.File("PHONE.LST"), before);
   EXPECT_FALSE(door.Exists("TEMP.lst"));

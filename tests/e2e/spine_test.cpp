@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "tests/e2e/harness.h"
+#include "tests/support/door_under_test.h"
 
 namespace {
 
@@ -15,9 +15,11 @@ Options WithDropFile(const std::string& doorSys) {
   return options;
 }
 
-TEST(SpineTest, StartScreensInBothVariants) {
+class SpineTest : public e2e::OnEitherProgram {};
+
+TEST_P(SpineTest, StartScreensInBothVariants) {
   for (bool ansi : {true, false}) {
-    Door door(WithDropFile(std::string("COM1:\r\n1\r\n2400\r\n30\r\n") + (ansi ? "G" : "NG") + "\r\nx\r\n"));
+    Door door(GetParam(), WithDropFile(std::string("COM1:\r\n1\r\n2400\r\n30\r\n") + (ansi ? "G" : "NG") + "\r\nx\r\n"));
     ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
     door.Type("7\r");
     EXPECT_EQ(door.Finish(), 0);
@@ -28,7 +30,7 @@ TEST(SpineTest, StartScreensInBothVariants) {
   }
 }
 
-TEST(SpineTest, EveryAnswerButAChoiceEndsTheDoor) {
+TEST_P(SpineTest, EveryAnswerButAChoiceEndsTheDoor) {
   struct Case {
     std::string keys, echoed;
   } cases[] = {
@@ -42,7 +44,7 @@ TEST(SpineTest, EveryAnswerButAChoiceEndsTheDoor) {
       {"\b7\r", "\b \b7\r\n"},
   };
   for (const Case& c : cases) {
-    Door door;
+    Door door(GetParam());
     ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
     door.Type(c.keys);
     EXPECT_EQ(door.Finish(), 0);
@@ -50,29 +52,29 @@ TEST(SpineTest, EveryAnswerButAChoiceEndsTheDoor) {
   }
 }
 
-TEST(SpineTest, ALostCarrierAtTheMenuEndsTheDoor) {
-  Door door;
+TEST_P(SpineTest, ALostCarrierAtTheMenuEndsTheDoor) {
+  Door door(GetParam());
   ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
   door.HangUp();
   EXPECT_EQ(door.Finish(2000), 0);
   EXPECT_EQ(door.local, e2e::StartScreen(true) + "\r\n");
 }
 
-TEST(SpineTest, AMissingDropFileIsARuntimeError) {
+TEST_P(SpineTest, AMissingDropFileIsARuntimeError) {
   Options options;
   options.withDropFile = false;
-  Door door(options);
+  Door door(GetParam(), options);
   EXPECT_EQ(door.Finish(), 2);
-  EXPECT_EQ(door.errors, "Runtime error 002 at ReadDropFile.\n");
+  EXPECT_EQ(door.errors, door.Message("Runtime error 002 at ReadDropFile."));
   EXPECT_EQ(door.local, "");
   EXPECT_EQ(door.received, "");
 }
 
-TEST(SpineTest, TheDropFileChoosesTheLine) {
+TEST_P(SpineTest, TheDropFileChoosesTheLine) {
   struct Case {
     const char* what;
     std::string doorSys;
-    bool onLine;  // the caller on the socket sees the screens
+    bool onLine;  // the caller on the line sees the screens
     bool ansi;
   } cases[] = {
       {"port 0 is a local call", "COM0:\r\n0\r\n9600\r\n30\r\nG\r\nx\r\n", false, true},
@@ -87,7 +89,7 @@ TEST(SpineTest, TheDropFileChoosesTheLine) {
   for (const Case& c : cases) {
     Options options = WithDropFile(c.doorSys);
     options.keyboard = "7\n";
-    Door door(options);
+    Door door(GetParam(), options);
     if (c.onLine) {
       ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << c.what;
       door.Type("7\r");
@@ -99,7 +101,20 @@ TEST(SpineTest, TheDropFileChoosesTheLine) {
   }
 }
 
-TEST(SpineTest, NoUartAnsweringEndsAtOnceShowingNothing) {
+TEST_P(SpineTest, ALocalCallIsAnsweredOnTheKeyboard) {
+  Options options = WithDropFile("COM0:\r\n0\r\n0\r\n0\r\n\r\n\r\n");
+  options.callerOnSocket = false;
+  options.keyboard = "8 and more\n";
+  Door door(GetParam(), options);
+  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_EQ(door.local, e2e::StartScreen(false) + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SpineTest, e2e::BothPrograms, e2e::ProgramName);
+
+// Linux only: the port is made absent through the program's environment, which the DOS program
+// does not read for its port.
+TEST(SpineOnLinux, NoUartAnsweringEndsAtOnceShowingNothing) {
   Options options;
   options.callerOnSocket = false;
   options.environment = {"PHONEDOOR_COM1=absent"};
@@ -108,26 +123,18 @@ TEST(SpineTest, NoUartAnsweringEndsAtOnceShowingNothing) {
   EXPECT_EQ(door.local, "");
 }
 
-TEST(SpineTest, ALocalCallIsAnsweredOnStandardInput) {
-  Options options = WithDropFile("COM0:\r\n0\r\n0\r\n0\r\n\r\n\r\n");
-  options.callerOnSocket = false;
-  options.keyboard = "8 and more\n";
-  Door door(options);
-  EXPECT_EQ(door.Finish(), 0);
-  EXPECT_EQ(door.local, e2e::StartScreen(false) + "\r\n");
-}
-
-TEST(SpineTest, InterruptEndsWith255) {
+// Linux only: a signal from the board; DOSBox never raises the DOS break interrupt itself.
+TEST(SpineOnLinux, InterruptEndsWith255) {
   Door door;
   ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
   kill(door.Pid(), SIGINT);
   EXPECT_EQ(door.Finish(), 255);
 }
 
-TEST(SpineTest, AFarSideThatHasGoneDoesNotKillTheDoor) {
+// Linux only: writes that meet a closed socket (the broken-pipe signal) exist on that line alone.
+TEST(SpineOnLinux, AFarSideThatHasGoneDoesNotKillTheDoor) {
   // The caller hangs up before the door has sent its screens: every write meets a closed socket.
-  Options options;
-  Door door(options);
+  Door door;
   door.HangUp();
   EXPECT_EQ(door.Finish(), 0);
 }

@@ -11,7 +11,7 @@
 
 #include "door/caller_link.h"
 #include "phonedir/main.h"
-#include "tests/phonedir/expected_screens.h"
+#include "tests/support/expected_screens.h"
 #include "tests/support/fake_platform.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/phonedir/expected_screens.h"
+#include "tests/support/expected_screens.h"
 #include "tests/phonedir/remote_call.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "door/dialogue.h"
-#include "tests/phonedir/expected_screens.h"
+#include "tests/support/expected_screens.h"
 #include "tests/phonedir/remote_call.h"
 
 namespace {

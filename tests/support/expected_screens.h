@@ -1,5 +1,5 @@
-// What the caller receives from the directory operations, built from the column layout, the prompts
-// and the colour sequences: shared by the scripted-caller tests and the end-to-end tests.
+// What the caller receives from the menu and the directory operations, built from the column layout,
+// the prompts and the colour sequences: shared by the scripted-caller tests and the end-to-end tests.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -40,6 +40,40 @@ inline std::string Colour(char letter) {
   const std::string codes = "RYPWBGC", digits = "1357426";
   return std::string("\x1b[0;1;3") + digits[codes.find(letter)] + ";40m";
 }
+
+// What the door sends for one pass of the menu: the cleared screen, the banner, the menu and the
+// choice prompt, exactly.
+inline std::string MenuScreen(bool ansi) {
+  auto colour = [ansi](char letter) { return ansi ? Colour(letter) : std::string(); };
+  std::string bar(59, '\xCD');
+  std::string screen = ansi ? "\x1b[2J\r\n" : "^J\r\n";
+  if (ansi) {
+    screen += "        \x1b[0;1;34;40m\xD5" + bar + "\xB8\r\n";
+    screen += "        \xB3\x1b[19C\x1b[33mMarvolen Version 3.0\x1b[20C\x1b[34m\xB3\r\n";
+    screen += "\x1b[8C\xB3 \x1b[36m\xDD \xDC \xDC \xDC \xDE\x1b[9CTandrel  Enterprises\x1b[10C\xDD \xDC \xDC \xDC \xDE \x1b[34m\xB3\r\n";
+    screen += "\x1b[8C\xB3 \x1b[36m" + std::string(9, '\xDB') + "   \x1b[37mFreeware - share it with any sysop  \x1b[36m" +
+              std::string(9, '\xDB') + "\x1b[34m \xB3\r\n";
+    screen += "\x1b[8C\xD4" + bar + "\xBE\r\n";
+  } else {
+    screen += "        \xD5" + bar + "\xB8\r\n";
+    screen += "        \xB3                   Marvolen Version 3.0                    \xB3\r\n";
+    screen += "        \xB3 \xDD \xDC \xDC \xDC \xDE         Tandrel  Enterprises          \xDD \xDC \xDC \xDC \xDE \xB3\r\n";
+    screen += "        \xB3 " + std::string(9, '\xDB') + "   Freeware - share it with any sysop  " + std::string(9, '\xDB') +
+              " \xB3\r\n";
+    screen += "        \xD4" + bar + "\xBE\r\n";
+  }
+  screen += colour('C') + std::string(60, ' ') + "\r\n \r\n" + colour('Y');
+  for (const char* line : {"1.  Add a new telephone number", "2.  Delete an existing telephone number",
+                           "3.  List all the telephone numbers", "4.  List telephone numbers by area code",
+                           "5.  List telephone numbers by board type", "6.  Search for a specific string",
+                           "7.  Exit this program"})
+    screen += std::string(10, ' ') + line + "\r\n";
+  screen += "  \r\n" + colour('G') + "          Your choice (1-7): ";
+  return screen;
+}
+
+// What it sends from the start of a call up to the first choice prompt.
+inline std::string StartScreen(bool ansi) { return (ansi ? "\x1b[2J\r\n" : "^J\r\n") + MenuScreen(ansi); }
 
 inline const char SearchPrompt[] = "          Search string: ";
 inline const char AreaPrompt[] = "          Which area code (Local = '*')? ";

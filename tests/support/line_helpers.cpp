@@ -1,5 +1,5 @@
-// Support for the end-to-end tests of the Linux lines; see lines_support.h.
-#include "tests/e2e/lines_support.h"
+// Line helpers for the end-to-end tests; see line_helpers.h.
+#include "tests/support/line_helpers.h"
 
 #include <iconv.h>
 #include <poll.h>
@@ -10,13 +10,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 namespace lines {
-namespace {
 
 namespace fs = std::filesystem;
 
@@ -25,78 +22,40 @@ long long NowMs() {
       .count();
 }
 
-std::string TempDirectory() {
-  char pattern[] = "/tmp/phonedoor-lines-XXXXXX";
-  return mkdtemp(pattern);
+std::string TempDirectory(const std::string& prefix) {
+  std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+  return mkdtemp(pattern.data());
 }
 
-// One read of what is there within ms: false at the end of fd.
-bool ReadSome(int fd, std::string& into, int ms, bool* gotAny) {
+bool ReadSome(int fd, std::string& into, int ms) {
   pollfd want = {fd, POLLIN, 0};
-  *gotAny = false;
   if (poll(&want, 1, ms) <= 0) return true;
   char bytes[4096];
   ssize_t got = read(fd, bytes, sizeof bytes);
   if (got < 0 && (errno == EINTR || errno == EAGAIN)) return true;
   if (got <= 0) return false;
   into.append(bytes, static_cast<size_t>(got));
-  *gotAny = true;
   return true;
-}
-
-}  // namespace
-
-DoorProcess::DoorProcess(const std::string& doorSys, const std::vector<std::string>& environment,
-                         const std::function<void()>& wire, const std::map<std::string, std::string>& files) {
-  node_ = TempDirectory();
-  std::ofstream(node_ + "/DOOR.SYS", std::ios::binary) << doorSys;
-  for (const auto& [name, bytes] : files) std::ofstream(node_ + "/" + name, std::ios::binary) << bytes;
-  pid_ = fork();
-  if (pid_ != 0) return;
-  wire();
-  for (const char* name : {"PHONEDOOR_COM1", "PHONEDOOR_COM2", "LC_ALL", "LC_CTYPE", "LANG"}) unsetenv(name);
-  setenv("PATH", "", 1);
-  for (const std::string& assignment : environment) putenv(strdup(assignment.c_str()));
-  if (chdir(node_.c_str()) != 0) _exit(120);
-  execl(PHONEDOOR_BINARY, PHONEDOOR_BINARY, static_cast<char*>(nullptr));
-  _exit(122);
-}
-
-DoorProcess::~DoorProcess() {
-  if (pid_ > 0 && status_ < 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  std::error_code ignored;
-  fs::remove_all(node_, ignored);
-}
-
-int DoorProcess::Finish(int timeoutMs) {
-  for (long long until = NowMs() + timeoutMs; status_ < 0 && NowMs() < until;) {
-    int raw = 0;
-    if (waitpid(pid_, &raw, WNOHANG) == pid_) status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    else std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return status_;
 }
 
 bool ReadUntil(int fd, std::string& into, const std::string& text, int timeoutMs) {
   long long until = NowMs() + timeoutMs;
   while (into.find(text) == std::string::npos) {
     long long left = until - NowMs();
-    bool gotAny = false;
-    if (left <= 0 || !ReadSome(fd, into, static_cast<int>(left < 50 ? left : 50), &gotAny)) return false;
+    if (left <= 0 || !ReadSome(fd, into, static_cast<int>(left < 50 ? left : 50))) return false;
   }
   return true;
 }
 
 void ReadRest(int fd, std::string& into, int quietMs) {
-  for (bool gotAny = true; gotAny;)
-    if (!ReadSome(fd, into, quietMs, &gotAny)) return;
+  for (size_t had = std::string::npos; had != into.size();) {
+    had = into.size();
+    if (!ReadSome(fd, into, quietMs)) return;
+  }
 }
 
 PtyPair::PtyPair() {
-  top_ = TempDirectory();
+  top_ = TempDirectory("phonedoor-lines");
   socat_ = fork();
   if (socat_ == 0) {
     std::string door = "PTY,rawer,link=" + DoorEnd(), caller = "PTY,rawer,link=" + CallerEnd();

@@ -1,36 +1,20 @@
-// What the end-to-end tests of the Linux lines need beyond the harness: the door started with
-// standard input and output of the test's choosing (pipes, a pseudo-terminal), reads with a time
-// limit, a pair of pseudo-terminals joined by socat, and code page 437 as a UTF-8 terminal shows it.
+// What a test needs to watch a door's lines: reads with a time limit, a pair of pseudo-terminals
+// joined by socat, code page 437 as a UTF-8 terminal shows it, and the clock and scratch folders
+// the waits and the node directories are made of.
 #pragma once
 #include <sys/types.h>
 
-#include <functional>
-#include <map>
 #include <string>
-#include <vector>
 
 namespace lines {
 
-// The door in a fresh node directory holding doorSys as DOOR.SYS and the files (name -> bytes).
-// wire runs in the child just before
-// the door starts, to put its descriptors in place; environment is applied after PHONEDOOR_COM1,
-// PHONEDOOR_COM2 and the locale variables have been cleared and PATH emptied.
-class DoorProcess {
- public:
-  DoorProcess(const std::string& doorSys, const std::vector<std::string>& environment, const std::function<void()>& wire,
-              const std::map<std::string, std::string>& files = {});
-  ~DoorProcess();
-  DoorProcess(const DoorProcess&) = delete;
-  DoorProcess& operator=(const DoorProcess&) = delete;
-  // Waits for the door to end: its exit status, 128+signal, or -1 on timeout.
-  int Finish(int timeoutMs = 10000);
+// Milliseconds on the steady clock.
+long long NowMs();
+// A fresh folder /tmp/<prefix>-XXXXXX of the test's own.
+std::string TempDirectory(const std::string& prefix);
 
- private:
-  std::string node_;
-  pid_t pid_ = -1;
-  int status_ = -1;
-};
-
+// One read of whatever fd has within ms, appended to into; false once fd has ended (EOF, EIO).
+bool ReadSome(int fd, std::string& into, int ms);
 // Reads fd into into until text is there; false when it did not come in time or fd ended first.
 bool ReadUntil(int fd, std::string& into, const std::string& text, int timeoutMs = 5000);
 // Reads fd into into until it ends (EOF, EIO), or nothing more comes for quietMs.

@@ -1,0 +1,232 @@
+// The door under test and the Linux program's launcher; see door_under_test.h.
+#include "tests/support/door_under_test.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/line_helpers.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// The PATH of the Linux program: the node's folders as absolute paths.
+std::string PathOf(const std::string& node, const std::vector<std::string>& folders) {
+  std::string path;
+  for (const std::string& folder : folders) path += (path.empty() ? "" : ":") + node + "/" + folder;
+  return path;
+}
+
+// Puts NAME=value into an environment, in place of an earlier NAME.
+void Assign(std::vector<std::string>& environment, const std::string& assignment) {
+  const std::string name = assignment.substr(0, assignment.find('=') + 1);
+  std::erase_if(environment, [&](const std::string& had) { return had.starts_with(name); });
+  environment.push_back(assignment);
+}
+
+// The door's environment: the test's own without the line, locale and PATH settings it may carry,
+// then the line, the PATH and the case's assignments.
+std::vector<std::string> EnvironmentOf(const std::string& node, const Options& options) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; entry++) environment.push_back(*entry);
+  for (const char* name : {"PHONEDOOR_COM1=", "PHONEDOOR_COM2=", "LC_ALL=", "LC_CTYPE=", "LANG="})
+    std::erase_if(environment, [name](const std::string& had) { return had.starts_with(name); });
+  if (options.callerOnSocket) Assign(environment, "PHONEDOOR_COM1=fd:3");
+  Assign(environment, "PATH=" + PathOf(node, options.pathFolders));
+  for (const std::string& assignment : options.environment) Assign(environment, assignment);
+  return environment;
+}
+
+// build/phonedoor as a child process: standard input from the keyboard's bytes, standard output and
+// error into files of the launcher's own folder, the line on fd 3.
+class LinuxLauncher : public Launcher {
+ public:
+  explicit LinuxLauncher(std::function<void()> wire)
+      : wire_(std::move(wire)),
+        top_(lines::TempDirectory("phonedoor-run")),
+        in_(top_ + "/stdin"),
+        out_(top_ + "/stdout"),
+        err_(top_ + "/stderr") {}
+  ~LinuxLauncher() override {
+    if (running_) Kill();
+    std::error_code ignored;
+    fs::remove_all(top_, ignored);
+  }
+
+  int Start(const std::string& node, const Options& options) override {
+    std::ofstream(in_, std::ios::binary) << options.keyboard;
+    // Made before the fork: other threads of the test may hold the heap's lock in the child.
+    std::vector<std::string> environment = EnvironmentOf(node, options);
+    std::vector<char*> envp;
+    for (std::string& assignment : environment) envp.push_back(assignment.data());
+    envp.push_back(nullptr);
+    int pair[2] = {-1, -1};
+    if (options.callerOnSocket && socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return -1;
+    pid_ = fork();
+    if (pid_ == 0) RunDoor(node, options.runAsUser, envp.data(), pair[1]);
+    running_ = pid_ > 0;
+    if (pair[1] >= 0) close(pair[1]);
+    return pair[0];
+  }
+
+  int Wait(int timeoutMs) override {
+    for (long long until = lines::NowMs() + timeoutMs; running_;) {
+      int raw = 0;
+      if (waitpid(pid_, &raw, WNOHANG) == pid_) {
+        running_ = false;
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+      }
+      if (lines::NowMs() > until) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (running_) Kill();
+    return -1;
+  }
+
+  std::string Local() override { return ReadFile(out_); }
+  std::string Messages() override { return ReadFile(err_); }
+  pid_t Pid() const { return pid_; }
+
+ private:
+  void Kill() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    running_ = false;
+  }
+
+  [[noreturn]] void RunDoor(const std::string& node, uid_t user, char* const* environment, int line) {
+    dup2(open(in_.c_str(), O_RDONLY), STDIN_FILENO);
+    dup2(open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+    dup2(open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+    if (wire_) wire_();
+    if (line >= 0) dup2(line, 3);
+    for (int fd = line >= 0 ? 4 : 3; fd < 256; fd++) close(fd);
+    if (chdir(node.c_str()) != 0) _exit(120);
+    if (user != 0 && (setgid(user) != 0 || setuid(user) != 0)) _exit(121);
+    char* const arguments[] = {const_cast<char*>(PHONEDOOR_BINARY), nullptr};
+    execve(PHONEDOOR_BINARY, arguments, environment);
+    _exit(122);
+  }
+
+  std::function<void()> wire_;
+  std::string top_, in_, out_, err_;
+  pid_t pid_ = -1;
+  bool running_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Launcher> StartLinux() { return StartLinux(nullptr); }
+
+std::unique_ptr<Launcher> StartLinux(std::function<void()> wire) {
+  return std::make_unique<LinuxLauncher>(std::move(wire));
+}
+
+Door::Door(const Options& options) : Door(StartLinux(), Program::Linux, options) {}
+
+Door::Door(Program program, const Options& options)
+    : Door(program == Program::Dos ? StartDos() : StartLinux(), program, options) {}
+
+Door::Door(std::unique_ptr<Launcher> launcher, const Options& options)
+    : Door(std::move(launcher), Program::Linux, options) {}
+
+Door::Door(std::unique_ptr<Launcher> launcher, Program program, const Options& options)
+    : launcher_(std::move(launcher)),
+      program_(program),
+      patience_(program == Program::Dos ? DosPatience : 1),
+      node_(lines::TempDirectory("phonedoor-e2e")) {
+  // Root made the folder; the door's own user must be able to write its work file there.
+  if (options.runAsUser != 0) fs::permissions(node_, fs::perms::all);
+  if (options.withDropFile) Write("DOOR.SYS", options.doorSys);
+  for (const auto& [name, bytes] : options.files) Write(name, bytes);
+  if (!launcher_) {
+    ADD_FAILURE() << "this program cannot be started here";
+    return;
+  }
+  caller_ = launcher_->Start(node_, options);
+}
+
+Door::~Door() {
+  launcher_.reset();
+  if (caller_ >= 0) close(caller_);
+  std::error_code ignored;
+  fs::remove_all(node_, ignored);
+}
+
+pid_t Door::Pid() const {
+  auto* process = dynamic_cast<const LinuxLauncher*>(launcher_.get());
+  return process ? process->Pid() : -1;
+}
+
+void Door::Type(const std::string& keys) {
+  if (caller_ >= 0) send(caller_, keys.data(), keys.size(), MSG_NOSIGNAL);
+}
+
+bool Door::WaitFor(const std::string& text, int timeoutMs) {
+  return caller_ >= 0 && lines::ReadUntil(caller_, received, text, timeoutMs * patience_);
+}
+
+void Door::HangUp() {
+  if (caller_ >= 0) close(caller_);
+  caller_ = -1;
+}
+
+int Door::Finish(int timeoutMs) {
+  if (finished_ || !launcher_) return status_;
+  // The caller goes on reading while the door ends, so that a full line never holds it up.
+  std::atomic<bool> ended = false;
+  std::thread caller([&] {
+    while (!ended && caller_ >= 0 && lines::ReadSome(caller_, received, 20)) {}
+  });
+  status_ = launcher_->Wait(timeoutMs * patience_);
+  ended = true;
+  caller.join();
+  if (caller_ >= 0) lines::ReadRest(caller_, received, 100);
+  local = launcher_->Local();
+  errors = launcher_->Messages();
+  finished_ = true;
+  return status_;
+}
+
+std::string Door::File(const std::string& name) const { return ReadFile(node_ + "/" + name); }
+
+bool Door::Exists(const std::string& name) const { return fs::exists(node_ + "/" + name); }
+
+std::string Door::Message(const std::string& text) const { return text + (program_ == Program::Dos ? "\r\n" : "\n"); }
+
+void Door::Write(const std::string& name, const std::string& bytes) const {
+  fs::path path = fs::path(node_) / name;
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void OnEitherProgram::SetUp() {
+  if (GetParam() == Program::Dos && !StartDos())
+    GTEST_SKIP() << "the DOS program is not run here: build/PHONEDOR.COM or dosbox is missing";
+}
+
+std::string ProgramName(const testing::TestParamInfo<Program>& info) {
+  return info.param == Program::Dos ? "Dos" : "Linux";
+}
+
+void PrintTo(Program program, std::ostream* out) { *out << (program == Program::Dos ? "Dos" : "Linux"); }
+
+}  // namespace e2e
