@@ -1,8 +1,9 @@
 // RUNDOOR.COM: runs PHONEDOR.COM in DOSBox as a board would, and writes down what a test needs to know.
-// It points standard input, output and error at KEYS, ECHO and MESSAGE, waits for the caller on the
-// first port (after "ATE0S0=1" to a modem when started as "RUNDOOR MODEM"), runs the door, and writes
-// STATUS: the door's exit status, whether IRQ 4's vector and the 8259 mask are as before, and the
-// lowest stack offset the door used. For that last one the free memory is filled with a pattern
+// Its own files are on drive D: (the door's node is the current drive). It points standard input,
+// output and error at D:\KEYS, D:\ECHO and D:\MESSAGE, has the modem on the first port answer the
+// caller (unless started as "RUNDOOR L", a local call), runs D:\PHONEDOR.COM, and writes D:\STATUS:
+// the door's exit status, whether IRQ 4's vector and the 8259 mask are as before, and the lowest
+// stack offset the door used. For that last one the free memory is filled with a pattern
 // before the door runs; the part of the door's stack that still holds it was never touched.
 #include "platform/dos/dos.h"
 #include "platform/pc_hardware.h"
@@ -16,7 +17,7 @@ constinit uint8_t ExecFailed = 0;
 namespace {
 
 enum : uint16_t { Com1 = 0x3F8, ModemControl = 4, LineStatus = 5, ModemStatus = 6, PicMask = 0x21 };
-enum : uint8_t { Irq4Vector = 0x0C, DcdOn = 0x80, TransmitterIdle = 0x40 };
+enum : uint8_t { Irq4Vector = 0x0C, DcdOn = 0x80, DataReady = 0x01, TransmitterIdle = 0x40 };
 constexpr uint8_t Pattern = 0xA5;
 constexpr uint16_t FilledParagraphs = 0x1800;  // 96 KB: the door's whole segment and more
 
@@ -92,12 +93,25 @@ void Send(const char* text) {
   }
 }
 
-// DTR and RTS up, as a board leaves them, then the caller's carrier.
-bool WaitForCaller(bool modem) {
+// The modem hands its words over one byte at a time: read until none has come for half a second.
+void DrainUntilQuiet() {
+  for (uint16_t quiet = dos::FarWord(0x40, 0x6C); static_cast<uint16_t>(dos::FarWord(0x40, 0x6C) - quiet) < 9;)
+    if (pc::PortRead(Com1 + LineStatus) & DataReady) {
+      pc::PortRead(Com1);
+      quiet = dos::FarWord(0x40, 0x6C);
+    }
+}
+
+// DTR and RTS up, as a board leaves them; the modem answers the first ring. The modem's own words
+// ("CONNECT ...") are read away, so that the door's first byte is the caller's.
+bool WaitForCaller() {
   pc::PortWrite(Com1 + ModemControl, 0x03);
-  if (modem) Send("ATE0S0=1\r");
+  Send("ATE0S0=1\r");
   for (uint16_t tick = 0; tick < 18 * 30; tick++) {
-    if (pc::PortRead(Com1 + ModemStatus) & DcdOn) return true;
+    if (pc::PortRead(Com1 + ModemStatus) & DcdOn) {
+      DrainUntilQuiet();
+      return true;
+    }
     WaitTicks(1);
   }
   return false;
@@ -120,7 +134,7 @@ struct ExecBlock {
 
 // DOS may keep no register but CS:IP and SS:SP across an exec: all are saved on the stack.
 uint16_t RunDoor() {
-  static const char name[] = "PHONEDOR.COM";
+  static const char name[] = "D:\\PHONEDOR.COM";
   static const char tail[] = "\0\r";
   static ExecBlock block;
   uint16_t self = dos::ProgramSegment();
@@ -162,15 +176,15 @@ void WriteStatus(uint16_t status, bool sameVector, bool sameMask, bool masked, u
   p = Decimal(p, lowestStack);
   p = Text(p, "\r\n");
   platform::FileHandle file;
-  if (platform::FileCreate("STATUS", &file)) return;
+  if (platform::FileCreate("D:\\STATUS", &file)) return;
   platform::FileWrite(file, reinterpret_cast<const uint8_t*>(report), static_cast<uint16_t>(p - report));
   platform::FileClose(file);
 }
 
-bool ModemWanted() {
+bool LocalCall() {
   uint8_t length = dos::FarByte(dos::ProgramSegment(), 0x80);
   for (uint16_t i = 0; i < length; i++)
-    if (dos::FarByte(dos::ProgramSegment(), static_cast<uint16_t>(0x81 + i)) == 'M') return true;
+    if (dos::FarByte(dos::ProgramSegment(), static_cast<uint16_t>(0x81 + i)) == 'L') return true;
   return false;
 }
 
@@ -179,13 +193,13 @@ bool ModemWanted() {
 extern "C" [[noreturn]] void DosMain() {
   uint32_t vector = pc::GetVector(Irq4Vector);
   uint8_t mask = pc::PortRead(PicMask);
-  if (!WaitForCaller(ModemWanted())) {
+  if (!LocalCall() && !WaitForCaller()) {
     WriteStatus(0xFFFF, true, true, true, 0);
     platform::Exit(1);
   }
-  PointHandle(0, "KEYS", false);
-  PointHandle(1, "ECHO", true);
-  PointHandle(2, "MESSAGE", true);
+  PointHandle(0, "D:\\KEYS", false);
+  PointHandle(1, "D:\\ECHO", true);
+  PointHandle(2, "D:\\MESSAGE", true);
   FillFreeMemory();
   uint16_t status = RunDoor();
   uint16_t lowestStack = LowestStackOffset();
