@@ -35,4 +35,24 @@ TEST_F(DosboxTest, SilentCallerIsLetGoAfterThirtySeconds) {
   EXPECT_EQ(door.received, e2e::StartScreen(true));
 }
 
+// The machine stopped in the middle of a replace, after the old directory file had moved aside: the
+// next start puts it back, and a delete then replaces it with no file left over.
+TEST_F(DosboxTest, AReplaceCutShortIsPutBackAtTheNextStart) {
+  e2e::Options options;
+  const std::string alpha = "ALPHA BOARD         *555-1234    2400 24 HOURS                  PCBOARD\r\n";
+  const std::string beta = "BETA BOARD           303-555-9876 9600 EVENINGS                 WILDCAT\r\n";
+  options.files = {{"PHONE.$$$", alpha + beta}, {"TEMP.LST", alpha}};
+  e2e::Door door(e2e::Program::Dos, options);
+  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
+  door.Type("2\r");
+  ASSERT_TRUE(door.WaitFor("What is the name? "));
+  door.Type("alpha board\r");
+  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
+  door.Type("7\r");
+  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_EQ(door.File("PHONE.LST"), beta);
+  EXPECT_FALSE(door.Exists("PHONE.$$$"));
+  EXPECT_FALSE(door.Exists("TEMP.LST"));
+}
+
 }  // namespace
