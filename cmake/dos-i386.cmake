@@ -9,6 +9,7 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 set(PHONEDOOR_DOS_FLAGS "-m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic \
 -fno-asynchronous-unwind-tables -fno-stack-protector -fno-threadsafe-statics -ffunction-sections -fdata-sections \
+-mregparm=3 -mpreferred-stack-boundary=2 \
 -Wall -Wextra -Werror")
 set(CMAKE_CXX_FLAGS_INIT "${PHONEDOOR_DOS_FLAGS}")
 set(CMAKE_ASM_FLAGS_INIT "-m16")
