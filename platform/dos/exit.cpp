@@ -1,21 +1,9 @@
-// The ways out. Each one gives the line back (the release hook), takes this program's Ctrl-C and
-// critical-error handlers off again, and ends through DOS with the status; Ctrl-C ends with 255.
+// The ways out on DOS. Each one gives the line back (the release hook), takes this program's Ctrl-C
+// and critical-error handlers off again, and ends through DOS with the status; Ctrl-C ends with 255.
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
 
-namespace {
-
-void (*volatile ReleaseHook)() = nullptr;
-
-}  // namespace
-
 namespace platform {
-
-void SetReleaseHook(void (*hook)()) { ReleaseHook = hook; }
-
-void RunReleaseHook() {
-  if (ReleaseHook) ReleaseHook();
-}
 
 void Exit(uint8_t status) {
   RunReleaseHook();
