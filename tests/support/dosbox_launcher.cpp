@@ -87,7 +87,8 @@ std::string ReportValue(const std::string& report, const std::string& name) {
 
 class DosboxLauncher : public Launcher {
  public:
-  explicit DosboxLauncher(std::string dosbox) : dosbox_(std::move(dosbox)), top_(lines::TempDirectory("phonedoor-dos")) {}
+  explicit DosboxLauncher(std::string dosbox)
+      : dosbox_(std::move(dosbox)), top_(lines::TempDirectory("phonedoor-dos")) {}
   ~DosboxLauncher() override {
     if (pid_ > 0) Kill();
     std::error_code ignored;
