@@ -12,7 +12,7 @@ inline constexpr uint8_t CtrlZ = 26;
 inline constexpr uint16_t TextBlockSize = 512;
 
 struct TextFile {
-  platform::FileHandle handle = -1;
+  platform::FileHandle handle = 0;  // only while open; all zero, so that a file costs no bytes of the .COM
   bool open = false;
   bool writing = false;
   uint16_t position = 0;  // next byte of buffer to read

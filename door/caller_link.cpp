@@ -150,7 +150,9 @@ bool IsDoor32Name() {
   uint16_t length = DropFilePath.Length();
   if (length < NameLength) return false;
   uint16_t start = length - NameLength;
-  if (start > 0 && DropFilePath[start - 1] != platform::DirectorySeparator) return false;
+  char path[DropFilePath.Capacity + 1];
+  DropFilePath.CopyToC(path);
+  if (platform::FolderLength(path) != start) return false;
   for (uint16_t i = 0; i < NameLength; i++) {
     uint8_t c = DropFilePath[start + i];
     if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);

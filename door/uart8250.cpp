@@ -87,8 +87,17 @@ void Close() {
 
 }  // namespace
 
-constinit const platform::Line Uart8250Line = {Present, Answers, Open, RaiseControl, ClearToSend,
-                                               TransmitterReady, Send, Carrier, Close};
+constinit const platform::Line Uart8250Line = {
+    .present = Present,
+    .answers = Answers,
+    .open = Open,
+    .raiseControl = RaiseControl,
+    .clearToSend = ClearToSend,
+    .transmitterReady = TransmitterReady,
+    .send = Send,
+    .carrier = Carrier,
+    .close = Close,
+};
 
 // Interrupts go back on at once so that the timer and keyboard are served meanwhile; the 8259 keeps
 // this IRQ from coming again until the end of interrupt, given last with interrupts off.

@@ -23,12 +23,7 @@ constinit char WorkPath[80];
 // The work file lies in the directory file's folder, so that the rename never leaves that file system.
 // The name is shorter than "PHONE.LST", so the path always fits.
 void MakeWorkPath() {
-  BoundedText<79> path = DirectoryPath;
-  uint16_t folder = path.Length();
-  while (folder > 0 && path[folder - 1] != platform::DirectorySeparator) folder--;
-  path.Cut(folder);
-  path.AppendText(BoundedText<sizeof WorkName - 1>(WorkName));
-  path.CopyToC(WorkPath);
+  platform::JoinPath(DirectoryFileName, platform::FolderLength(DirectoryFileName), WorkName, WorkPath, sizeof WorkPath);
 }
 
 void CheckWork(uint16_t error, const char* where) {

@@ -15,7 +15,6 @@ constinit BoundedText<79> DirectoryPath;
 namespace {
 
 constexpr char DirectoryName[] = "PHONE.LST";
-using platform::DirectorySeparator;
 
 using Operation = void (*)();
 
@@ -43,12 +42,11 @@ bool IsFoundFile(const char* path) {
 
 // The candidate for one PATH entry, or false when it would not fit the path's 79 characters.
 bool MakeCandidate(const char* entry, uint16_t length, BoundedText<79>& candidate) {
-  candidate.Clear();
-  for (uint16_t i = 0; i < length; i++) candidate.Append(static_cast<uint8_t>(entry[i]));
-  if (entry[length - 1] != DirectorySeparator) candidate.Append(DirectorySeparator);
-  candidate.AppendText(BoundedText<9>(DirectoryName));
-  uint16_t wanted = length + (entry[length - 1] != DirectorySeparator) + sizeof DirectoryName - 1;
-  return candidate.Length() == wanted;
+  char joined[80];
+  uint16_t needed = platform::JoinPath(entry, length, DirectoryName, joined, sizeof joined);
+  if (needed > candidate.Capacity) return false;
+  candidate = BoundedText<79>(joined, needed);
+  return true;
 }
 
 bool TryCandidate(const BoundedText<79>& candidate) {
@@ -103,13 +101,9 @@ void LocateDirectory() {
   bool cut = length > sizeof path;
   if (cut) length = sizeof path;
   BoundedText<79> candidate;
-  for (uint16_t start = 0; start < length;) {
-    uint16_t end = start;
-    while (end < length && path[end] != platform::PathListSeparator) end++;
-    if (end == length && cut) break;
-    // An empty entry is the current directory, which was tried first.
-    if (end > start && MakeCandidate(path + start, end - start, candidate) && TryCandidate(candidate)) return;
-    start = end + 1;
+  for (uint16_t next = 0, start, entry; platform::NextPathEntry(path, length, &next, &start, &entry);) {
+    if (cut && start + entry == length) break;
+    if (MakeCandidate(path + start, entry, candidate) && TryCandidate(candidate)) return;
   }
 }
 

@@ -54,13 +54,19 @@ uint16_t ArgumentCount();
 // added, and returns its full length; an n at or beyond the count gives 0.
 uint16_t GetArgument(uint16_t n, char* out, uint16_t cap);
 
+// ---- Paths ----
+// How this system writes paths; the core holds no separator of its own.
+// The next entry of a PATH value of size bytes, from *next on: its *start and *length, with *next
+// moved past it. False at the end of the list. An entry that names no folder to try is passed over.
+bool NextPathEntry(const char* list, uint16_t size, uint16_t* next, uint16_t* start, uint16_t* length);
+// The path of name in the folder of length bytes (a PATH entry, or a folder part): written to out
+// with a NUL when it fits in cap bytes. Returns the path's length, which may not fit.
+uint16_t JoinPath(const char* folder, uint16_t length, const char* name, char* out, uint16_t cap);
+// The length of the folder part of path, up to the name; 0 for a bare name.
+uint16_t FolderLength(const char* path);
+
 // ---- Files ----
 using FileHandle = int16_t;
-
-// How this system writes paths: the separator between a directory and a name, and between the
-// entries of PATH.
-inline constexpr char DirectorySeparator = '/';
-inline constexpr char PathListSeparator = ':';
 
 enum : uint8_t { AttrReadOnly = 0x01, AttrVolume = 0x08, AttrDirectory = 0x10 };
 

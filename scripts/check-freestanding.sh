@@ -1,22 +1,22 @@
 #!/bin/sh
-# Compiles every source of the core as the DOS program will: 16-bit x86, freestanding, no exceptions,
-# no RTTI. A hosted header, a heap call or a start-up constructor fails here.
+# Compiles every source of the core, and the DOS platform, as the DOS program is compiled: with the
+# 16-bit toolchain (cmake/dos-i386.cmake), freestanding, no exceptions, no RTTI. A hosted header, a
+# heap call or a start-up constructor fails here.
 set -eu
-top=${1:-$(dirname "$0")/..}
+top=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+cmake -S "$top/platform/dos" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/dos-i386.cmake" \
+  -DPHONEDOOR_TOP="$top" >/dev/null
 status=0
-for source in "$top"/base/*.cpp "$top"/door/*.cpp "$top"/phonedir/*.cpp; do
-  object="$out/$(basename "$source").o"
-  if ! g++ -std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic \
-      -fno-asynchronous-unwind-tables -Wall -Wextra -Werror -I"$top" -c "$source" -o "$object"; then
-    status=1; continue
-  fi
+cmake --build "$out" -j 4 --target core16 dos16 -- -k >"$out/build.log" 2>&1 || { cat "$out/build.log" >&2; status=1; }
+for object in $(find "$out/CMakeFiles/core16.dir" "$out/CMakeFiles/dos16.dir" -name '*.obj'); do
+  source=${object#"$out"/CMakeFiles/}
   # No constructor may run at start-up, and nothing of the hosted library may be called.
   if objdump -h "$object" | grep -q -E '\.init_array|\.ctors'; then
     echo "$source: needs a start-up constructor" >&2; status=1
   fi
-  if nm -u "$object" | grep -E ' (_Znw|_Znaj|_Zdl|_Zda|malloc|free|__cxa_|_Unwind)' >&2; then
+  if nm -u "$object" | grep -E ' (_Znw|_Znaj|_Zdl|_Zda|malloc|free|__cxa_|_Unwind|__[a-z]+di3)' >&2; then
     echo "$source: calls the hosted run time" >&2; status=1
   fi
 done

@@ -1,4 +1,4 @@
-// The ways out on Linux: the release hook that gives the line back, the end with a status, and the
+// The ways out on Linux: the end with a status after the release hook has given the line back, and the
 // stop signals (SIGINT ends with 255, as Ctrl-C does on DOS). A dead far side never kills the door.
 #include <signal.h>
 #include <unistd.h>
@@ -12,8 +12,6 @@
 
 namespace {
 
-void (*volatile ReleaseHook)() = nullptr;
-
 void OnStopSignal(int signal) {
   platform::RunReleaseHook();
   posix::RestoreConsole();
@@ -23,12 +21,6 @@ void OnStopSignal(int signal) {
 }  // namespace
 
 namespace platform {
-
-void SetReleaseHook(void (*hook)()) { ReleaseHook = hook; }
-
-void RunReleaseHook() {
-  if (ReleaseHook) ReleaseHook();
-}
 
 void Exit(uint8_t status) {
   posix::FlushOutput();

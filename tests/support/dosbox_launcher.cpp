@@ -1,9 +1,186 @@
-// The DOS program in DOSBox as a launcher of the end-to-end tests. Until it is here, every DOS case
-// is skipped.
+// The DOS program in DOSBox as a launcher of the end-to-end tests. DOSBox runs headless with the node
+// as C: (current) and a folder of the launcher's own as D:, holding PHONEDOR.COM, RUNDOOR.COM and
+// RUNDOOR's files. The first serial port is DOSBox's soft modem listening on a free TCP port: the
+// caller connects there, the modem rings and answers, and when the caller closes, the carrier drops.
+// RUNDOOR (tests/dos/rundoor.cpp) starts the door only once the call is up, since DOSBox shows the
+// door clear to send before anyone listens, and writes the status DOSBox itself cannot give.
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
 #include "tests/support/door_under_test.h"
+#include "tests/support/line_helpers.h"
 
 namespace e2e {
+namespace {
 
-std::unique_ptr<Launcher> StartDos() { return nullptr; }
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+std::string FindDosbox() {
+  const char* path = getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');)
+    if (!folder.empty() && access((folder + "/dosbox").c_str(), X_OK) == 0) return folder + "/dosbox";
+  return "";
+}
+
+// A TCP port that nothing listens on just now.
+int FreePort() {
+  int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  close(probe);
+  return ntohs(address.sin_port);
+}
+
+int ConnectWithin(int port, int timeoutMs) {
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (long long until = lines::NowMs() + timeoutMs; lines::NowMs() < until;) {
+    int caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return caller;
+    close(caller);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
+}
+
+// PATH as DOS writes it: C:\SHARED;C:\MORE\DEEP.
+std::string DosPath(const std::vector<std::string>& folders) {
+  std::string path;
+  for (std::string folder : folders) {
+    for (char& c : folder) c = c == '/' ? '\\' : static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    path += (path.empty() ? "C:\\" : ";C:\\") + folder;
+  }
+  return path;
+}
+
+// RUNDOOR's report: "name=value" lines.
+std::string ReportValue(const std::string& report, const std::string& name) {
+  size_t at = report.find(name + "=");
+  if (at == std::string::npos) return "";
+  size_t from = at + name.size() + 1;
+  return report.substr(from, report.find('\r', from) - from);
+}
+
+class DosboxLauncher : public Launcher {
+ public:
+  explicit DosboxLauncher(std::string dosbox)
+      : dosbox_(std::move(dosbox)), top_(lines::TempDirectory("phonedoor-dos")) {}
+  ~DosboxLauncher() override {
+    if (pid_ > 0) Kill();
+    std::error_code ignored;
+    fs::remove_all(top_, ignored);
+  }
+
+  int Start(const std::string& node, const Options& options) override {
+    fs::path programs = fs::path(top_) / "d";
+    fs::create_directories(programs);
+    fs::copy_file(PHONEDOOR_COM, programs / "PHONEDOR.COM");
+    fs::copy_file(fs::path(PHONEDOOR_COM).parent_path() / "RUNDOOR.COM", programs / "RUNDOOR.COM");
+    std::ofstream(programs / "KEYS", std::ios::binary) << options.keyboard;
+    int port = FreePort();
+    WriteConfig(node, programs.string(), port, options);
+    pid_ = fork();
+    if (pid_ == 0) RunDosbox();
+    if (!options.callerOnSocket) return -1;
+    return ConnectWithin(port, 10000);
+  }
+
+  int Wait(int timeoutMs) override {
+    int status = -1;
+    for (long long until = lines::NowMs() + timeoutMs; pid_ > 0;) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        status = Report();
+        break;
+      }
+      if (lines::NowMs() > until) {
+        Kill();
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return status;
+  }
+
+  std::string Local() override { return ReadFile(fs::path(top_) / "d" / "ECHO"); }
+  std::string Messages() override { return ReadFile(fs::path(top_) / "d" / "MESSAGE"); }
+
+ private:
+  void WriteConfig(const std::string& node, const std::string& programs, int port, const Options& options) {
+    std::ofstream config(fs::path(top_) / "dosbox.conf");
+    config << "[sdl]\noutput=surface\n[dosbox]\nmemsize=4\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n"
+           << "[speaker]\npcspeaker=false\n[serial]\nserial1=modem listenport:" << port << "\nserial2=disabled\n"
+           << "[autoexec]\nmount c \"" << node << "\"\nmount d \"" << programs << "\"\nset PATH="
+           << DosPath(options.pathFolders) << "\nc:\nd:\\RUNDOOR.COM" << (options.callerOnSocket ? "" : " L")
+           << "\nexit\n";
+  }
+
+  [[noreturn]] void RunDosbox() {
+    int log = open((top_ + "/dosbox.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(log, STDOUT_FILENO);
+    dup2(log, STDERR_FILENO);
+    for (int fd = 3; fd < 256; fd++) close(fd);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string config = top_ + "/dosbox.conf";
+    execl(dosbox_.c_str(), dosbox_.c_str(), "-noconsole", "-conf", config.c_str(), nullptr);
+    _exit(122);
+  }
+
+  void Kill() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  // The door's status, once RUNDOOR has checked that it left the machine as the board had it.
+  int Report() {
+    std::string report = ReadFile(fs::path(top_) / "d" / "STATUS");
+    if (report.empty()) {
+      ADD_FAILURE() << "RUNDOOR wrote no STATUS; DOSBox said:\n" << ReadFile(top_ + "/dosbox.log");
+      return -1;
+    }
+    EXPECT_EQ(ReportValue(report, "vector"), "same") << "IRQ 4's vector after the door";
+    EXPECT_EQ(ReportValue(report, "mask"), "same") << "the 8259 mask after the door";
+    EXPECT_EQ(ReportValue(report, "irq4"), "masked");
+    return std::stoi(ReportValue(report, "status"));
+  }
+
+  std::string dosbox_;
+  std::string top_;
+  pid_t pid_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<Launcher> StartDos() {
+  std::string dosbox = FindDosbox();
+  if (dosbox.empty() || !fs::exists(PHONEDOOR_COM)) return nullptr;
+  return std::make_unique<DosboxLauncher>(dosbox);
+}
 
 }  // namespace e2e

@@ -1,0 +1,30 @@
+// The prompts' delay, counted on the timer's channel 0 with interrupts on, so that received bytes
+// keep arriving meanwhile. The count is read far more often than once a round.
+#include "platform/dos/pit.h"
+#include "platform/pc_hardware.h"
+#include "platform/platform.h"
+
+namespace {
+
+enum : uint16_t { Channel0 = 0x40, TimerCommand = 0x43 };
+enum : uint8_t { LatchChannel0 = 0x00 };
+
+uint16_t LatchedCount() {
+  pc::DisableInterrupts();
+  pc::PortWrite(TimerCommand, LatchChannel0);
+  uint8_t low = pc::PortRead(Channel0);
+  uint8_t high = pc::PortRead(Channel0);
+  pc::EnableInterrupts();
+  return static_cast<uint16_t>(high << 8 | low);
+}
+
+}  // namespace
+
+void platform::Delay(uint16_t ms) {
+  uint32_t wanted = dos::PitClocksIn(ms), passed = 0;
+  for (uint16_t last = LatchedCount(); passed < wanted;) {
+    uint16_t now = LatchedCount();
+    passed += dos::PitClocksBetween(last, now);
+    last = now;
+  }
+}

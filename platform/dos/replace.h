@@ -1,0 +1,27 @@
+// Replacing a file where the rename cannot replace (DOS's refuses an existing target). The old file
+// first moves aside to its backup name (the same name with the extension "$$$"), the new one takes its
+// name, and the backup goes. At every moment the file exists under its name or its backup name, and
+// Recover, run before a replace and whenever the file is looked for and missing, puts it back.
+#pragma once
+#include <cstdint>
+
+namespace dos {
+
+// The calls the sequence is made of: DOS's in the program, a model of a disk in the tests.
+struct FileCalls {
+  uint16_t (*rename)(const char* from, const char* to);  // refuses an existing to
+  uint16_t (*remove)(const char* path);
+  bool (*exists)(const char* path);
+};
+
+inline constexpr uint16_t BackupNameSize = 84;
+// The path with its extension made "$$$" (added when it has none).
+void BackupName(const char* path, char (&backup)[BackupNameSize]);
+
+// Moves from over to; an existing to is replaced.
+uint16_t Replace(const FileCalls& calls, const char* from, const char* to);
+// When path is missing and its backup is there, a replace was cut short before the new file took the
+// name: the backup, the old file, takes it again. A backup beside the file is a leftover: removed.
+uint16_t Recover(const FileCalls& calls, const char* path);
+
+}  // namespace dos
