@@ -17,7 +17,7 @@
 //     bytes received as a C initializer, for the reference program that sends the same bytes
 //
 //   drive time -- PROGRAM ARG...
-//     wall and CPU time of one run, its standard output thrown away
+//     wall and CPU time of one run (status 0 or 1), its standard output read and thrown away
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -241,15 +241,24 @@ int StartUp(int argc, char** argv) {
   return 0;
 }
 
+// Standard output goes to a pipe that is read and thrown away: grep stops at the first match when
+// it sees that its output is /dev/null.
 int Time(int argc, char** argv) {
   if (argc < 4 || std::strcmp(argv[2], "--") != 0) Fail("time -- PROGRAM");
+  int out[2];
+  if (pipe(out) != 0) Fail("pipe");
   double begin = NowMs();
   pid_t pid = fork();
   if (pid == 0) {
-    int none = open("/dev/null", O_WRONLY);
-    dup2(none, 1);
+    dup2(out[1], 1);
+    close(out[0]);
+    close(out[1]);
     execvp(argv[3], argv + 3);
     _exit(127);
+  }
+  close(out[1]);
+  char block[4096];
+  while (read(out[0], block, sizeof block) > 0) {
   }
   int status = 0;
   rusage usage{};

@@ -135,6 +135,7 @@ delete_one() {
     echo "bench: the delete left the wrong lines" >&2
     exit 1
   fi
+  rm -rf "$node"
   echo "$result"
 }
 
@@ -148,6 +149,7 @@ add_one() {  # SIZE [WRAPPER...]
     "wait:hours: " "type:" "wait:system: " "type:" "wait:correct (Y/N)? " "send:Y" "wait:Y" mark "type:" \
     "wait:$menu" mark "type:7" -- "$@" "$door")
   [ "$(grep -c '' "$node/PHONE.LST")" -eq $((size + 1)) ] || { echo "bench: the add did not add one line" >&2; exit 1; }
+  rm -rf "$node"
   local m=(0 $(tr , ' ' <<<"$(field marks "$result")"))
   sed "s/marks=[^ ]*/marks=0,$(calc %.3f "${m[2]} - ${m[1]} + ${m[4]} - ${m[3]}")/" <<<"$result"
 }
@@ -204,17 +206,17 @@ for n in $sizes; do
     "$(ratio "$wall" "$dwall")"
 
   read -r wall cpu rss pages base_rss <<<"$(net add_one "$n")"
-  added="$wall ms more than an add to 10 entries"
+  added="$wall ms"
   if [ -n "$strace" ]; then
     traced_call "$work/add.trace" "-e trace=openat,read,close" add_one "$n" >/dev/null
     read_bytes=$(awk -f "$top/bench/file-reads.awk" -v name=PHONE.LST "$work/add.trace" | cut -d' ' -f2)
     added="$added, reads $(entries "$read_bytes") bytes of the file"
   fi
-  row "add, $(entries "$n") entries" "$added" "" ""
+  row "add, $(entries "$n") entries, less an add to 10 entries" "$added" "" ""
 done
 
 row "peak RSS, 10 vs $(entries "$largest") entries (search)" "$small_rss KB vs $big_rss KB" "" \
-  "$((big_rss - small_rss)) KB more"
+  "$(printf '%+d' $((big_rss - small_rss))) KB"
 
 if [ -n "$strace" ]; then
   file=$(directory "$traced")
