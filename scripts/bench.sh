@@ -9,6 +9,7 @@
 #
 # It fails only when something it runs breaks (the build, the door, a reference), never on a figure.
 set -euo pipefail
+shopt -s inherit_errexit
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build-bench
 quick=0
@@ -83,27 +84,29 @@ row() { printf '| %s | %s | %s | %s |\n' "$@" >>"$work/table"; }
 # the fixed 50-ms polls of the prompts and the screens around the work. CPU is the door's user and
 # system time, less the same.
 medians() {  # KIND SIZE -> "wall cpu rss pages", medians of the runs
-  local kind=$1 size=$2 walls="" cpus="" rss="" pages="" result run
-  for run in $(seq "$runs"); do
+  local kind=$1 size=$2 walls="" cpus="" rss="" pages="" result
+  for _ in $(seq "$runs"); do
     result=$($kind "$size")
     walls="$walls $(calc %.3f "$(mark 2 "$result") - $(mark 1 "$result")")"
     cpus="$cpus $(field cpu_ms "$result")"
-    rss=$(field rss_kb "$result")
+    rss="$rss $(field rss_kb "$result")"
     pages=$(field pages "$result")
   done
-  echo "$(median <<<"$walls") $(median <<<"$cpus") $rss $pages"
+  echo "$(median <<<"$walls") $(median <<<"$cpus") $(median <<<"$rss") $pages"
 }
 
 net() {  # KIND SIZE [BASELINE-SIZE] -> "wall_ms cpu_ms rss_kb pages baseline_rss_kb"
-  local with without
-  read -r -a with <<<"$(medians "$1" "$2")"
-  read -r -a without <<<"$(medians "$1" "${3:-10}")"
+  local with without figures
+  figures=$(medians "$1" "$2")
+  read -r -a with <<<"$figures"
+  figures=$(medians "$1" "${3:-10}")
+  read -r -a without <<<"$figures"
   echo "$(calc %.1f "${with[0]} - ${without[0]}") $(calc %.1f "${with[1]} - ${without[1]}") ${with[2]} ${with[3]} ${without[2]}"
 }
 
 reference() {  # COMMAND... -> "wall_ms cpu_ms", medians
-  local walls="" cpus="" result run
-  for run in $(seq "$runs"); do
+  local walls="" cpus="" result
+  for _ in $(seq "$runs"); do
     result=$("$drive" time -- "$@")
     walls="$walls $(field wall_ms "$result")"
     cpus="$cpus $(field cpu_ms "$result")"
@@ -150,8 +153,9 @@ add_one() {  # SIZE [WRAPPER...]
     "wait:$menu" mark "type:7" -- "$@" "$door")
   [ "$(grep -c '' "$node/PHONE.LST")" -eq $((size + 1)) ] || { echo "bench: the add did not add one line" >&2; exit 1; }
   rm -rf "$node"
-  local m=(0 $(tr , ' ' <<<"$(field marks "$result")"))
-  sed "s/marks=[^ ]*/marks=0,$(calc %.3f "${m[2]} - ${m[1]} + ${m[4]} - ${m[3]}")/" <<<"$result"
+  local m
+  IFS=, read -r -a m <<<"$(field marks "$result")"
+  echo "${result/marks=* epochs=/marks=0,$(calc %.3f "${m[1]} - ${m[0]} + ${m[3]} - ${m[2]}") epochs=}"
 }
 
 traced_call() {  # TRACE-FILE STRACE-OPTIONS CALL... : the call with the door under strace
@@ -178,25 +182,33 @@ for n in $sizes; do
   [ "$(grep -c -F "$no_match" "$file" || true)" -eq 0 ] || { echo "bench: $no_match is in the file" >&2; exit 1; }
   matches=$(grep -c -F "$one_percent" "$file")
 
-  read -r wall cpu rss pages base_rss <<<"$(net search_none "$n")"
+  figures=$(net search_none "$n")
+  read -r wall cpu rss pages base_rss <<<"$figures"
   [ "$pages" -eq 0 ] || { echo "bench: a search for nothing showed pages" >&2; exit 1; }
   if [ "$n" = "$largest" ]; then big_rss=$rss small_rss=$base_rss; fi
-  read -r gwall gcpu <<<"$(reference grep -c -F "$no_match" "$file")"
+  figures=$(reference grep -c -F "$no_match" "$file")
+  read -r gwall gcpu <<<"$figures"
   row "search, no match, $(entries "$n") entries ($mib MiB)" "$wall ms (CPU $cpu ms)" "\`grep -c -F\` $(calc %.1f "$gwall") ms" \
     "$(ratio "$wall" "$gwall")"
 
   # At a million entries one run: its hundreds of pages take a minute of the caller's answers.
-  read -r wall cpu rss pages base_rss <<<"$(if [ "$n" -ge 1000000 ]; then runs=1; fi; net search_some "$n")"
+  some_runs=$runs
+  [ "$n" -lt 1000000 ] || some_runs=1
+  figures=$(runs=$some_runs net search_some "$n")
+  read -r wall cpu rss pages base_rss <<<"$figures"
   [ "$pages" -eq $((matches / 15)) ] || { echo "bench: the 1 % search showed $pages pages for $matches matches" >&2; exit 1; }
-  read -r gwall gcpu <<<"$(reference grep -c -F "$one_percent" "$file")"
+  figures=$(reference grep -c -F "$one_percent" "$file")
+  read -r gwall gcpu <<<"$figures"
   row "search, 1 % matching ($(entries "$matches") rows, $((pages + 1)) pages), $(entries "$n") entries" \
     "CPU $cpu ms" "\`grep -c -F\` CPU $(calc %.1f "$gcpu") ms" "$(ratio "$cpu" "$gcpu")"
 
-  read -r wall cpu rss pages base_rss <<<"$(net delete_one "$n" 0)"
+  figures=$(net delete_one "$n" 0)
+  read -r wall cpu rss pages base_rss <<<"$figures"
   copy=$work/reference.lst
   dwalls=""
-  for run in $(seq "$runs"); do
+  for _ in $(seq "$runs"); do
     cp "$file" "$copy"
+    # shellcheck disable=SC2016
     result=$("$drive" time -- sh -c 'grep -v "^$1" "$2" >"$2.new"; sync "$2.new" && mv "$2.new" "$2"' \
       sh "$(printf '%-20s' "$doomed")" "$copy")
     dwalls="$dwalls $(field wall_ms "$result")"
@@ -205,7 +217,8 @@ for n in $sizes; do
   row "delete of one name, $(entries "$n") entries" "$wall ms (CPU $cpu ms)" "\`grep -v\` + fsync + rename $dwall ms" \
     "$(ratio "$wall" "$dwall")"
 
-  read -r wall cpu rss pages base_rss <<<"$(net add_one "$n")"
+  figures=$(net add_one "$n")
+  read -r wall cpu rss pages base_rss <<<"$figures"
   added="$wall ms"
   if [ -n "$strace" ]; then
     traced_call "$work/add.trace" "-e trace=openat,read,close" add_one "$n" >/dev/null
@@ -222,9 +235,11 @@ if [ -n "$strace" ]; then
   file=$(directory "$traced")
   mib=$(calc %.4f "$(stat -c %s "$file") / 1048576")
   size=$traced traced_call "$work/reads.trace" "-e trace=openat,read,close" search "$no_match" >/dev/null
-  read -r door_reads door_bytes door_block <<<"$(awk -f "$top/bench/file-reads.awk" -v name=PHONE.LST "$work/reads.trace")"
+  figures=$(awk -f "$top/bench/file-reads.awk" -v name=PHONE.LST "$work/reads.trace")
+  read -r door_reads _ door_block <<<"$figures"
   "$strace" -f -o "$work/grep.trace" -e trace=openat,read,close grep -c -F "$no_match" "$file" >/dev/null || true
-  read -r grep_reads grep_bytes grep_block <<<"$(awk -f "$top/bench/file-reads.awk" -v name=PHONE.LST "$work/grep.trace")"
+  figures=$(awk -f "$top/bench/file-reads.awk" -v name=PHONE.LST "$work/grep.trace")
+  read -r grep_reads _ grep_block <<<"$figures"
   door_rate=$(calc %.0f "$door_reads / $mib")
   grep_rate=$(calc %.0f "$grep_reads / $mib")
   row "reads of the file, search of $(entries "$traced") entries" "$(entries "$door_reads") reads of up to $door_block bytes ($door_rate a MiB)" \
