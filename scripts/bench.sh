@@ -1,0 +1,298 @@
+#!/usr/bin/env bash
+# Measures the door's speed, each figure beside a reference run on the same machine in the same run
+# (grep, a minimal C program), and prints one table. The door is driven as a caller drives it: a
+# Release build on one end of a socket pair, answers typed at its prompts.
+#
+#   scripts/bench.sh                  directory files of 10,000, 100,000 and 1,000,000 entries
+#   scripts/bench.sh --quick          10,000 entries only, one run of each: keeps the command working
+#   scripts/bench.sh --build-dir DIR  build there instead of build-bench/
+#
+# It fails only when something it runs breaks (the build, the door, a reference), never on a figure.
+set -euo pipefail
+shopt -s inherit_errexit
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$top/build-bench
+quick=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --quick) quick=1 ;;
+    --build-dir) build=$2; shift ;;
+    *) echo "usage: scripts/bench.sh [--quick] [--build-dir DIR]" >&2; exit 2 ;;
+  esac
+  shift
+done
+if [ $quick -eq 1 ]; then
+  sizes="10000"; runs=1; idle_seconds=2; starts=20; jobs=2
+else
+  sizes="10000 100000 1000000"; runs=5; idle_seconds=20; starts=200; jobs=8
+fi
+largest=${sizes##* }
+traced=$( [ $quick -eq 1 ] && echo 10000 || echo 100000 )
+
+mkdir -p "$build"
+if ! { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
+  cmake --build "$build" -j "$jobs"; } >"$build/bench-build.log" 2>&1; then
+  cat "$build/bench-build.log" >&2
+  exit 1
+fi
+door=$build/phonedoor
+tools=$build/bench-tools
+mkdir -p "$tools"
+c++ -std=c++20 -O2 -Wall -Wextra -o "$tools/drive" "$top/bench/drive.cpp"
+drive=$tools/drive
+work=$(mktemp -d /tmp/phonedoor-bench-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+strace=$(command -v strace || true)
+
+export LC_ALL=C
+menu='Your choice (1-7): '
+no_match=XYZZY        # found in no entry
+one_percent=QUILLNET  # the board type of every hundredth entry
+doomed='DELETE ME BOARD'
+
+# --- the directory files -----------------------------------------------------------------------
+
+# data/N/PHONE.LST holds N entries; 10 entries is the baseline every door figure is measured against.
+for n in 10 $sizes; do
+  mkdir -p "$work/data/$n"
+  awk -v n="$n" -f "$top/bench/make-directory.awk" >"$work/data/$n/PHONE.LST"
+done
+directory() { echo "$work/data/$1/PHONE.LST"; }
+entries() { sed ':a; s/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/; ta' <<<"$1"; }
+
+# A fresh node directory with the drop file of a remote call at 9600 with ANSI; with a size, a copy
+# of that directory file beside it, for the operations that change it.
+new_node() {
+  local node
+  node=$(mktemp -d "$work/node-XXXXXX")
+  printf 'COM1:\r\n1\r\n9600\r\n30\r\nG\r\nNODE 1\r\n' >"$node/DOOR.SYS"
+  [ $# -eq 0 ] || cp "$(directory "$1")" "$node/PHONE.LST"
+  echo "$node"
+}
+
+# --- small sums --------------------------------------------------------------------------------
+
+field() { tr ' ' '\n' <<<"$2" | sed -n "s/^$1=//p"; }
+mark() { field marks "$2" | cut -d, -f"$1"; }
+median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+calc() { awk "BEGIN { printf \"$1\", $2 }"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1f×", a / b; else print "-" }'; }
+row() { printf '| %s | %s | %s | %s |\n' "$@" >>"$work/table"; }
+
+# The door's part of a call: from the Enter that ends the caller's answer to the last byte of the
+# reply (marks 1 to 2), less the same call on a baseline file (10 entries unless told), which holds
+# the fixed 50-ms polls of the prompts and the screens around the work. CPU is the door's user and
+# system time, less the same.
+medians() {  # KIND SIZE -> "wall cpu rss pages", medians of the runs
+  local kind=$1 size=$2 walls="" cpus="" rss="" pages="" result
+  for _ in $(seq "$runs"); do
+    result=$($kind "$size")
+    walls="$walls $(calc %.3f "$(mark 2 "$result") - $(mark 1 "$result")")"
+    cpus="$cpus $(field cpu_ms "$result")"
+    rss="$rss $(field rss_kb "$result")"
+    pages=$(field pages "$result")
+  done
+  echo "$(median <<<"$walls") $(median <<<"$cpus") $(median <<<"$rss") $pages"
+}
+
+net() {  # KIND SIZE [BASELINE-SIZE] -> "wall_ms cpu_ms rss_kb pages baseline_rss_kb"
+  local with without figures
+  figures=$(medians "$1" "$2")
+  read -r -a with <<<"$figures"
+  figures=$(medians "$1" "${3:-10}")
+  read -r -a without <<<"$figures"
+  echo "$(calc %.1f "${with[0]} - ${without[0]}") $(calc %.1f "${with[1]} - ${without[1]}") ${with[2]} ${with[3]} ${without[2]}"
+}
+
+reference() {  # COMMAND... -> "wall_ms cpu_ms", medians
+  local walls="" cpus="" result
+  for _ in $(seq "$runs"); do
+    result=$("$drive" time -- "$@")
+    walls="$walls $(field wall_ms "$result")"
+    cpus="$cpus $(field cpu_ms "$result")"
+  done
+  echo "$(median <<<"$walls") $(median <<<"$cpus")"
+}
+
+# --- the calls -----------------------------------------------------------------------------------
+
+# A search: menu choice 6, the text, "Y" at every page, "E" at the end. The door finds the file on
+# its PATH, as a board's shared directory is found.
+search() {  # TEXT [WRAPPER...] ; SIZE in $size
+  local text=$1; shift
+  "$drive" call -C "$(new_node)" -E "PATH=$work/data/$size" "wait:$menu" "type:6" "wait:Search string: " \
+    "send:$text" "wait:$text" mark "type:" pages mark "wait:(M)enu or (E)xit? " "type:E" -- "$@" "$door"
+}
+search_none() { size=$1 search "$no_match"; }
+search_some() { size=$1 search "$one_percent"; }
+
+# A delete of the one entry of that name. Size 0 is a node with no directory file, where the delete
+# does nothing: its baseline, so that the door's figure keeps the file work and the fsync that the
+# reference pays too.
+delete_one() {
+  local node result
+  if [ "$1" -eq 0 ]; then node=$(new_node); else node=$(new_node "$1"); fi
+  result=$("$drive" call -C "$node" -E PATH= "wait:$menu" "type:2" "wait:What is the name? " "send:$doomed" \
+    "wait:$doomed" mark "type:" "wait:$menu" mark "type:7" -- "$door")
+  if [ "$1" -gt 0 ] && [ "$(grep -c '' "$node/PHONE.LST")" -ne $(($1 - 1)) ]; then
+    echo "bench: the delete left the wrong lines" >&2
+    exit 1
+  fi
+  rm -rf "$node"
+  echo "$result"
+}
+
+# An add: the door opens the directory file after choice 1 and writes at the confirmation, so its
+# part is the two answers' replies (marks 1-2 and 3-4), summed into marks 1-2 of the result.
+add_one() {  # SIZE [WRAPPER...]
+  local size=$1 node result; shift
+  node=$(new_node "$size")
+  result=$("$drive" call -C "$node" -E PATH= "wait:$menu" "send:1" "wait:1" mark "type:" "wait:Name (20 characters max): " \
+    mark "type:B" "wait:(Y/N)? " "type:N" "wait:(xxx-xxx-xxxx): " "type:212-555-0199" "wait:rate: " "type:" \
+    "wait:hours: " "type:" "wait:system: " "type:" "wait:correct (Y/N)? " "send:Y" "wait:Y" mark "type:" \
+    "wait:$menu" mark "type:7" -- "$@" "$door")
+  [ "$(grep -c '' "$node/PHONE.LST")" -eq $((size + 1)) ] || { echo "bench: the add did not add one line" >&2; exit 1; }
+  rm -rf "$node"
+  local m
+  IFS=, read -r -a m <<<"$(field marks "$result")"
+  echo "${result/marks=* epochs=/marks=0,$(calc %.3f "${m[1]} - ${m[0]} + ${m[3]} - ${m[2]}") epochs=}"
+}
+
+traced_call() {  # TRACE-FILE STRACE-OPTIONS CALL... : the call with the door under strace
+  local trace=$1 options=$2; shift 2
+  # shellcheck disable=SC2086
+  "$@" "$strace" -f -ttt $options -o "$trace"
+}
+
+idle_at_menu() {  # [WRAPPER...]
+  "$drive" call -C "$(new_node 10)" -E PATH= "wait:$menu" mark "idle:$idle_seconds" mark "type:7" -- "$@" "$door"
+}
+
+# --- the measurements ------------------------------------------------------------------------------
+
+for n in $sizes 10; do cat "$(directory "$n")" >/dev/null; done  # into the page cache, for both sides
+echo "bench: measuring (sizes: $sizes; $runs run(s) of each)" >&2
+: >"$work/table"
+row "work" "phonedoor" "reference" "ratio"
+printf '|---|---|---|---|\n' >>"$work/table"
+
+for n in $sizes; do
+  file=$(directory "$n")
+  mib=$(calc %.1f "$(stat -c %s "$file") / 1048576")
+  [ "$(grep -c -F "$no_match" "$file" || true)" -eq 0 ] || { echo "bench: $no_match is in the file" >&2; exit 1; }
+  matches=$(grep -c -F "$one_percent" "$file")
+
+  figures=$(net search_none "$n")
+  read -r wall cpu rss pages base_rss <<<"$figures"
+  [ "$pages" -eq 0 ] || { echo "bench: a search for nothing showed pages" >&2; exit 1; }
+  if [ "$n" = "$largest" ]; then big_rss=$rss small_rss=$base_rss; fi
+  figures=$(reference grep -c -F "$no_match" "$file")
+  read -r gwall gcpu <<<"$figures"
+  row "search, no match, $(entries "$n") entries ($mib MiB)" "$wall ms (CPU $cpu ms)" "\`grep -c -F\` $(calc %.1f "$gwall") ms" \
+    "$(ratio "$wall" "$gwall")"
+
+  # At a million entries one run: its hundreds of pages take a minute of the caller's answers.
+  some_runs=$runs
+  [ "$n" -lt 1000000 ] || some_runs=1
+  figures=$(runs=$some_runs net search_some "$n")
+  read -r wall cpu rss pages base_rss <<<"$figures"
+  [ "$pages" -eq $((matches / 15)) ] || { echo "bench: the 1 % search showed $pages pages for $matches matches" >&2; exit 1; }
+  figures=$(reference grep -c -F "$one_percent" "$file")
+  read -r gwall gcpu <<<"$figures"
+  row "search, 1 % matching ($(entries "$matches") rows, $((pages + 1)) pages), $(entries "$n") entries" \
+    "CPU $cpu ms" "\`grep -c -F\` CPU $(calc %.1f "$gcpu") ms" "$(ratio "$cpu" "$gcpu")"
+
+  figures=$(net delete_one "$n" 0)
+  read -r wall cpu rss pages base_rss <<<"$figures"
+  copy=$work/reference.lst
+  dwalls=""
+  for _ in $(seq "$runs"); do
+    cp "$file" "$copy"
+    # shellcheck disable=SC2016
+    result=$("$drive" time -- sh -c 'grep -v "^$1" "$2" >"$2.new"; sync "$2.new" && mv "$2.new" "$2"' \
+      sh "$(printf '%-20s' "$doomed")" "$copy")
+    dwalls="$dwalls $(field wall_ms "$result")"
+  done
+  dwall=$(calc %.1f "$(median <<<"$dwalls")")
+  row "delete of one name, $(entries "$n") entries" "$wall ms (CPU $cpu ms)" "\`grep -v\` + fsync + rename $dwall ms" \
+    "$(ratio "$wall" "$dwall")"
+
+  figures=$(net add_one "$n")
+  read -r wall cpu rss pages base_rss <<<"$figures"
+  added="$wall ms"
+  if [ -n "$strace" ]; then
+    traced_call "$work/add.trace" "-e trace=openat,read,close" add_one "$n" >/dev/null
+    read_bytes=$(awk -f "$top/bench/file-reads.awk" -v name=PHONE.LST "$work/add.trace" | cut -d' ' -f2)
+    added="$added, reads $(entries "$read_bytes") bytes of the file"
+  fi
+  row "add, $(entries "$n") entries, less an add to 10 entries" "$added" "" ""
+done
+
+row "peak RSS, 10 vs $(entries "$largest") entries (search)" "$small_rss KB vs $big_rss KB" "" \
+  "$(printf '%+d' $((big_rss - small_rss))) KB"
+
+if [ -n "$strace" ]; then
+  file=$(directory "$traced")
+  mib=$(calc %.4f "$(stat -c %s "$file") / 1048576")
+  size=$traced traced_call "$work/reads.trace" "-e trace=openat,read,close" search "$no_match" >/dev/null
+  figures=$(awk -f "$top/bench/file-reads.awk" -v name=PHONE.LST "$work/reads.trace")
+  read -r door_reads _ door_block <<<"$figures"
+  "$strace" -f -o "$work/grep.trace" -e trace=openat,read,close grep -c -F "$no_match" "$file" >/dev/null || true
+  figures=$(awk -f "$top/bench/file-reads.awk" -v name=PHONE.LST "$work/grep.trace")
+  read -r grep_reads _ grep_block <<<"$figures"
+  door_rate=$(calc %.0f "$door_reads / $mib")
+  grep_rate=$(calc %.0f "$grep_reads / $mib")
+  row "reads of the file, search of $(entries "$traced") entries" "$(entries "$door_reads") reads of up to $door_block bytes ($door_rate a MiB)" \
+    "\`grep\`: $(entries "$grep_reads") of up to $grep_block bytes ($grep_rate a MiB)" "$(ratio "$door_rate" "$grep_rate")"
+
+  result=$(size=$traced traced_call "$work/writes.trace" "-e trace=write,writev,sendto,sendmsg" search "$one_percent")
+  shown=$(($(field pages "$result") + 1))
+  from=$(field epochs "$result" | cut -d, -f1)
+  to=$(field epochs "$result" | cut -d, -f2)
+  count_writes() { awk -v from="$from" -v to="$to" -v fd="$1" \
+    '$2 >= from && $2 <= to && $3 ~ "^(write|writev|sendto|sendmsg)\\(" fd "," { n++ } END { print n + 0 }' "$work/writes.trace"; }
+  line_writes=$(count_writes 3)
+  echo_writes=$(count_writes 1)
+  row "writes per listing page, 1 % search of $(entries "$traced") entries ($shown pages)" \
+    "$(calc %.1f "$line_writes / $shown") to the line, $(calc %.1f "$echo_writes / $shown") to the local echo" "" ""
+
+  result=$(traced_call "$work/idle.trace" "-e trace=poll,ppoll,select,pselect6,epoll_wait,epoll_pwait,nanosleep,clock_nanosleep,futex,read,restart_syscall" \
+    idle_at_menu)
+  from=$(field epochs "$result" | cut -d, -f1)
+  to=$(field epochs "$result" | cut -d, -f2)
+  wakes=$(awk -v from="$from" -v to="$to" '$2 >= from && $2 <= to && !/unfinished/ {
+      call = $3; if (call == "<...") call = $4; sub(/\(.*/, "", call); n[call]++; all++ }
+    END { for (c in n) parts = parts sprintf("%s%s %d", parts ? ", " : "", c, n[c]); printf "%d %s\n", all, parts }' "$work/idle.trace")
+  per_second=$(calc %.1f "${wakes%% *} / ($to - $from)")
+  row "idle at the menu, wake-ups a second over $idle_seconds s (strace -f: ${wakes#* })" "$per_second" \
+    "the prompt's 50-ms poll: 20" "$(ratio "$per_second" 20)"
+else
+  row "reads, writes per page, idle wake-ups" "strace not installed" "" ""
+fi
+
+start_node=$(new_node 10)
+door_start=$(cd "$start_node" && "$drive" start "$starts" -s "$tools/menu.inc" -- "$door")
+cc -O2 -o "$tools/menu-reference" -DMENU_BYTES="\"$tools/menu.inc\"" "$top/bench/menu-reference.c"
+ref_start=$(cd "$start_node" && "$drive" start "$starts" -- "$tools/menu-reference")
+[ "$(field bytes "$door_start")" = "$(field bytes "$ref_start")" ] || { echo "bench: the reference sent other bytes" >&2; exit 1; }
+row "exec to the last byte of the first menu (median of $starts)" "$(field median_ms "$door_start") ms" \
+  "a C program writing the same $(field bytes "$ref_start") bytes $(field median_ms "$ref_start") ms" \
+  "$(ratio "$(field median_ms "$door_start")" "$(field median_ms "$ref_start")")"
+
+com=""
+for candidate in "$build/PHONEDOR.COM" "$top/build/PHONEDOR.COM"; do
+  [ -f "$candidate" ] && com="$(entries "$(stat -c %s "$candidate")") bytes" && break
+done
+row "size of PHONEDOR.COM" "${com:-not built}" "" ""
+
+cat "$work/table"
+cat <<EOF
+
+Release build, the files in the page cache for both sides, medians of $runs run(s). A door time runs
+from the Enter that ends the caller's answer to the last byte of the door's reply, less the same call
+on a 10-entry file (that call holds the prompts' fixed 50-ms polls); its CPU is the door's user and
+system time less that call's. That file has 10 entries, but for the delete it is missing (the delete
+then does nothing), so the door's delete keeps its writes and its fsync, as the reference does. The
+1 % search is compared by CPU time, as its wall time is mostly the caller's "Y" at each page. Reads,
+writes and wake-ups are counted by strace.
+EOF
