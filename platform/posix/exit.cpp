@@ -1,5 +1,6 @@
-// The ways out on Linux: the release hook that gives the line back, the end with a status, and the
-// stop signals (SIGINT ends with 255, as Ctrl-C does on DOS). A dead far side never kills the door.
+// The ways out on Linux: the cleanup hook that removes an unfinished file, the release hook that gives
+// the line back, the end with a status, and the stop signals (SIGINT ends with 255, as Ctrl-C does on
+// DOS). Neither a dead far side nor a file grown past its limit kills the door: the write fails.
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,8 +14,14 @@
 namespace {
 
 void (*volatile ReleaseHook)() = nullptr;
+void (*volatile CleanupHook)() = nullptr;
+
+void RunCleanupHook() {
+  if (void (*hook)() = CleanupHook) hook();
+}
 
 void OnStopSignal(int signal) {
+  RunCleanupHook();
   platform::RunReleaseHook();
   posix::RestoreConsole();
   _exit(signal == SIGINT ? 255 : 128 + signal);
@@ -30,8 +37,11 @@ void RunReleaseHook() {
   if (ReleaseHook) ReleaseHook();
 }
 
+void SetCleanupHook(void (*hook)()) { CleanupHook = hook; }
+
 void Exit(uint8_t status) {
   posix::FlushOutput();
+  RunCleanupHook();
   RunReleaseHook();
   posix::RestoreConsole();
   _exit(status);
@@ -48,7 +58,7 @@ void InstallSignalHandlers() {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &stop, nullptr);
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, nullptr);
+  for (int signal : {SIGPIPE, SIGXFSZ}) sigaction(signal, &ignore, nullptr);
 }
 
 }  // namespace posix

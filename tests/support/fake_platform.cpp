@@ -18,6 +18,7 @@ namespace {
 
 const platform::Line* Installed = nullptr;
 void (*ReleaseHook)() = nullptr;
+void (*CleanupHook)() = nullptr;
 
 void Deliver() {
   while (!TheCaller.arrivals.empty() && TheCaller.arrivals.front().atMs <= NowMs) {
@@ -65,6 +66,7 @@ void Reset() {
   NowMs = 0;
   Installed = nullptr;
   ReleaseHook = nullptr;
+  CleanupHook = nullptr;
   if (WorkDirectory.empty()) {
     char pattern[] = "/tmp/phonedoor-test-XXXXXX";
     WorkDirectory = mkdtemp(pattern);
@@ -123,7 +125,9 @@ void SetReleaseHook(void (*hook)()) { fake::ReleaseHook = hook; }
 void RunReleaseHook() {
   if (fake::ReleaseHook) fake::ReleaseHook();
 }
+void SetCleanupHook(void (*hook)()) { fake::CleanupHook = hook; }
 void Exit(uint8_t status) {
+  if (fake::CleanupHook) fake::CleanupHook();
   RunReleaseHook();
   throw fake::ExitCalled{status};
 }
