@@ -48,7 +48,7 @@ e2e::Options SharedFolder::Node() const {
   return options;
 }
 
-expect::Board Board(const std::string& name) { return {name, "*   555-1234", "2400", "24 HOURS", "TNET"}; }
+expect::Board Board(const std::string& name) { return {name, "*   555-1234", "", "", ""}; }
 
 std::string Stored(const std::string& name) { return expect::Stored(Board(name)); }
 
@@ -57,7 +57,8 @@ std::string Row(const std::string& stored) {
   return expect::Screen{false}.Row(columns(0, 20), columns(22, 12), columns(36, 5), columns(43, 25), columns(69, 8));
 }
 
-std::string AddKeys(const std::string& name) { return "1\r" + name + "\ry\r555-1234\r2400\r24 hours\rtnet\r"; }
+// Short answers: every key typed costs the door's 50-millisecond poll.
+std::string AddKeys(const std::string& name) { return "1\r" + name + "\ry\r555-1234\r\r\r\r"; }
 
 std::string DeleteKeys(const std::string& name) { return "2\r" + name + "\r"; }
 
