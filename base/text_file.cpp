@@ -7,6 +7,7 @@ namespace {
 
 constexpr uint8_t CR = 13;
 constexpr uint8_t LF = 10;
+constexpr BoundedText<2> LineEnd("\r\n");
 // An appended line with the line end before it, its own, and the Ctrl-Z that holds back the old tail.
 constexpr uint16_t AppendMost = 2 + 79 + 2 + 1;
 
@@ -101,7 +102,7 @@ uint16_t TextCreate(TextFile& file, const char* path) { return OpenBy(FileCreate
 
 uint16_t TextCreateNew(TextFile& file, const char* path) { return OpenBy(FileCreateNew, file, path, true); }
 
-uint16_t TextOpenAppend(TextFile& file, const char* path) { return OpenBy(FileOpenReadWrite, file, path, false); }
+uint16_t TextOpenReadWrite(TextFile& file, const char* path) { return OpenBy(FileOpenReadWrite, file, path, false); }
 
 uint16_t TextClose(TextFile& file) {
   if (!file.open) return ErrInvalidHandle;
@@ -160,9 +161,8 @@ uint16_t TextWrite(TextFile& file, const uint8_t* bytes, uint16_t count) {
 }
 
 uint16_t TextWriteLine(TextFile& file, const uint8_t* bytes, uint16_t count) {
-  static constexpr uint8_t LineEnd[2] = {CR, LF};
   if (uint16_t error = TextWrite(file, bytes, count)) return error;
-  return TextWrite(file, LineEnd, 2);
+  return TextWrite(file, LineEnd.chars, LineEnd.Length());
 }
 
 uint16_t TextAppendLine(TextFile& file, const BoundedText<79>& line) {
@@ -170,23 +170,22 @@ uint16_t TextAppendLine(TextFile& file, const BoundedText<79>& line) {
   bool lineOpen = false;
   if (uint16_t error = FileSize(file.handle, &size)) return error;
   if (uint16_t error = FindDataEnd(file, size, &at, &lineOpen)) return error;
-  // Until the cut after the write, the old tail stays behind a Ctrl-Z: a door that dies between the
-  // two leaves nothing of it readable.
+  BoundedText<AppendMost> bytes;
+  if (lineOpen) bytes.AppendText(LineEnd);
+  bytes.AppendText(line);
+  bytes.AppendText(LineEnd);
+  // Until the cut after the write, the old tail stays behind a Ctrl-Z: a program that dies between
+  // the two leaves nothing of it readable.
   bool tail = at < size;
-  uint8_t bytes[AppendMost];
-  uint16_t count = 0;
-  if (lineOpen) bytes[count++] = CR, bytes[count++] = LF;
-  for (uint16_t i = 0; i < line.Length(); i++) bytes[count++] = line[i];
-  bytes[count++] = CR, bytes[count++] = LF;
-  if (tail) bytes[count++] = CtrlZ;
-  uint8_t saved[AppendMost];
+  if (tail) bytes.Append(CtrlZ);
+  BoundedText<AppendMost> saved;
   uint16_t kept = 0;
-  if (uint16_t error = SaveOverwritten(file, at, size, saved, count, &kept)) return error;
+  if (uint16_t error = SaveOverwritten(file, at, size, saved.chars, bytes.Length(), &kept)) return error;
   uint16_t error = FileSeek(file.handle, at);
-  if (!error) error = FileWrite(file.handle, bytes, count);
-  if (!error && tail) error = CutAt(file.handle, at + count - 1);
+  if (!error) error = FileWrite(file.handle, bytes.chars, bytes.Length());
+  if (!error && tail) error = CutAt(file.handle, at + bytes.Length() - 1);
   if (!error) return ErrNone;
-  if (kept > 0 && FileSeek(file.handle, at) == ErrNone) FileWrite(file.handle, saved, kept);
+  if (kept > 0 && FileSeek(file.handle, at) == ErrNone) FileWrite(file.handle, saved.chars, kept);
   CutAt(file.handle, size);
   return error;
 }

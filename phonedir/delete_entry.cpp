@@ -23,13 +23,14 @@ constinit char DirectoryFileName[PathRoom];
 constinit char WorkPath[PathRoom];
 
 // The work file lies in the directory file's folder, so that the rename never leaves that file system.
-// The name is shorter than "PHONE.LST", so the path always fits.
-void MakeWorkPath() {
+uint16_t MakeWorkPath() {
   uint16_t folder = 0;
   for (uint16_t i = 0; DirectoryFileName[i]; i++)
     if (DirectoryFileName[i] == platform::DirectorySeparator) folder = static_cast<uint16_t>(i + 1);
+  if (folder + sizeof WorkName > PathRoom) return platform::ErrPathNotFound;
   for (uint16_t i = 0; i < folder; i++) WorkPath[i] = DirectoryFileName[i];
   for (uint16_t i = 0; i < sizeof WorkName; i++) WorkPath[folder + i] = WorkName[i];
+  return platform::ErrNone;
 }
 
 // Every way out while the work file is unfinished removes it; the directory file stays as it was.
@@ -88,7 +89,7 @@ void DeleteEntry(BoundedText<NameWidth> name) {
   char path[80];
   DirectoryPath.CopyToC(path);
   CheckIo(platform::FileResolveLink(path, DirectoryFileName, PathRoom), "replacing PHONE.LST");
-  MakeWorkPath();
+  CheckIo(MakeWorkPath(), "creating TEMP.lst");
   CreateWorkFile();
   name.PadTo(NameWidth);
   while (!DirectoryAtItsEnd()) CarryOverLine(name);

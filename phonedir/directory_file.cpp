@@ -58,7 +58,7 @@ bool OpenDirectoryForReading(TextFile& file) { return TextOpenRead(file, PathTex
 
 bool OpenDirectoryForChange(TextFile& file) {
   PathText name;
-  return TextOpenAppend(file, name.path) == 0 || TextOpenRead(file, name.path) == 0;
+  return TextOpenReadWrite(file, name.path) == 0 || TextOpenRead(file, name.path) == 0;
 }
 
 bool DirectoryAtEnd(TextFile& file) {
@@ -94,7 +94,7 @@ bool OpenDirectoryForAppending(TextFile& file) {
     return true;
   }
   platform::FileClose(probe);
-  CheckIo(TextOpenAppend(file, name.path), "opening PHONE.LST");
+  CheckIo(TextOpenReadWrite(file, name.path), "opening PHONE.LST");
   return true;
 }
 

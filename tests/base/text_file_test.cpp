@@ -141,7 +141,7 @@ TEST_F(TextFileTest, AnAppendedLineGoesWhereTheDataEnds) {
   for (const Case& c : cases) {
     fake::WriteFile("T.TXT", c.before);
     TextFile file;
-    ASSERT_EQ(TextOpenAppend(file, "T.TXT"), 0) << c.what;
+    ASSERT_EQ(TextOpenReadWrite(file, "T.TXT"), 0) << c.what;
     EXPECT_EQ(fake::ReadFile("T.TXT"), c.before) << c.what << ": the opening changes nothing";
     ASSERT_EQ(TextAppendLine(file, BoundedText<79>("new")), 0) << c.what;
     ASSERT_EQ(TextClose(file), 0);
@@ -156,7 +156,7 @@ TEST_F(TextFileTest, AFailedAppendLeavesTheFileAsItWas) {
        {std::string("a\r\n"), std::string("a\r\nb"), std::string("a\r\n\x1a" "b"), "a\r\n\x1a" + std::string(40, 'j'), std::string()}) {
     fake::WriteFile("T.TXT", before);
     TextFile file;
-    ASSERT_EQ(TextOpenAppend(file, "T.TXT"), 0);
+    ASSERT_EQ(TextOpenReadWrite(file, "T.TXT"), 0);
     {
       fake::FileSizeLimit full(before.size() + 8);
       EXPECT_EQ(TextAppendLine(file, BoundedText<79>(line.data(), 79)), platform::ErrDiskWrite) << before;
@@ -170,7 +170,7 @@ TEST_F(TextFileTest, FailuresAreDosErrorNumbers) {
   TextFile file;
   EXPECT_EQ(TextOpenRead(file, "MISSING.TXT"), platform::ErrFileNotFound);
   EXPECT_EQ(TextOpenRead(file, "NO/SUCH/DIR.TXT"), platform::ErrFileNotFound);
-  EXPECT_EQ(TextOpenAppend(file, "MISSING.TXT"), platform::ErrFileNotFound);
+  EXPECT_EQ(TextOpenReadWrite(file, "MISSING.TXT"), platform::ErrFileNotFound);
   EXPECT_EQ(TextCreate(file, "/proc/no-such-place/X"), platform::ErrFileNotFound);
 }
 
