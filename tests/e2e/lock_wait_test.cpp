@@ -22,7 +22,7 @@ constexpr auto Limit = std::chrono::seconds(platform::FileLockWaitSeconds);
 
 struct Case {
   const char* what;
-  std::string keys, lastKeys;  // the operation, and the keys that start its change of the file
+  std::string keys, ready, lastKeys;  // the operation, what shows it typed, the keys that start its change
   bool heldBeyondTheLimit;
   std::string after;
 };
@@ -35,7 +35,7 @@ void ChangeWhileLocked(const Case& c) {
   e2e::Door door(folder.Node());
   ASSERT_TRUE(door.WaitFor(nodes::MenuPrompt)) << c.what;
   door.Type(c.keys);
-  ASSERT_TRUE(door.WaitFor(c.keys.substr(c.keys.size() - 4), 10000)) << c.what;
+  ASSERT_TRUE(door.WaitFor(c.ready, 10000)) << c.what;
   Clock::time_point start = Clock::now();
   door.Type(c.lastKeys);
   // Still waiting a second later, and nothing changed yet.
@@ -58,13 +58,14 @@ void ChangeWhileLocked(const Case& c) {
 }
 
 TEST(LockWaitTest, AnAddOrADeleteWaitsForTheLockUpToTheLimit) {
-  const std::string add = nodes::AddKeys("CHARLIE");
-  const std::string before = Lines({Alpha, Bravo});
+  const std::string add = nodes::AddKeys("CHARLIE"), asked = "Is this correct (Y/N)? ";
+  const std::string named = "What is the name? BRAVO", before = Lines({Alpha, Bravo});
   const Case cases[] = {
-      {"an add, the lock held beyond the limit", add, nodes::Confirm, true, before},
-      {"a delete, the lock held beyond the limit", "2\rBRAVO", "\r", true, before},
-      {"an add, the lock given up in time", add, nodes::Confirm, false, Lines({Alpha, Bravo, nodes::Stored("CHARLIE")})},
-      {"a delete, the lock given up in time", "2\rBRAVO", "\r", false, Lines({Alpha})},
+      {"an add, the lock held beyond the limit", add, asked, nodes::Confirm, true, before},
+      {"a delete, the lock held beyond the limit", "2\rBRAVO", named, "\r", true, before},
+      {"an add, the lock given up in time", add, asked, nodes::Confirm, false,
+       Lines({Alpha, Bravo, nodes::Stored("CHARLIE")})},
+      {"a delete, the lock given up in time", "2\rBRAVO", named, "\r", false, Lines({Alpha})},
   };
   // Side by side, each on its own folder, so that the waits overlap.
   std::vector<std::thread> runs;
