@@ -7,7 +7,9 @@ namespace {
 
 constexpr uint8_t CR = 13;
 constexpr uint8_t LF = 10;
-constexpr uint16_t AppendScan = 128;
+constexpr BoundedText<2> LineEnd("\r\n");
+// An appended line with the line end before it, its own, and the Ctrl-Z that holds back the old tail.
+constexpr uint16_t AppendMost = 2 + 79 + 2 + 1;
 
 void Reset(TextFile& file, FileHandle handle, bool writing) {
   file.handle = handle;
@@ -16,6 +18,13 @@ void Reset(TextFile& file, FileHandle handle, bool writing) {
   file.position = 0;
   file.filled = 0;
   file.physicalEnd = false;
+}
+
+uint16_t OpenBy(uint16_t (*open)(const char*, FileHandle*), TextFile& file, const char* path, bool writing) {
+  FileHandle handle;
+  if (uint16_t error = open(path, &handle)) return error;
+  Reset(file, handle, writing);
+  return ErrNone;
 }
 
 // Makes sure a byte is buffered, unless the file has physically ended.
@@ -44,47 +53,56 @@ uint16_t Flush(TextFile& file) {
   return FileWrite(file.handle, file.buffer, count);
 }
 
+// Where the data ends, scanned from the start: the first Ctrl-Z, or the end of the file; and whether
+// the data ends inside a line (neither CR nor CR LF before that place).
+uint16_t FindDataEnd(TextFile& file, uint32_t size, uint32_t* end, bool* lineOpen) {
+  uint8_t last = 0, beforeLast = 0;
+  uint32_t at = 0;
+  bool found = false;
+  if (uint16_t error = FileSeek(file.handle, 0)) return error;
+  while (at < size && !found) {
+    uint32_t left = size - at;
+    uint16_t got = 0;
+    if (uint16_t error = FileRead(file.handle, file.buffer, left < TextBlockSize ? left : TextBlockSize, &got))
+      return error;
+    if (got == 0) break;
+    uint16_t i = 0;
+    for (; i < got && file.buffer[i] != CtrlZ; i++) {
+      beforeLast = last;
+      last = file.buffer[i];
+    }
+    found = i < got;
+    at += i;
+  }
+  file.position = file.filled = 0;
+  *end = at;
+  *lineOpen = at > 0 && last != CR && !(beforeLast == CR && last == LF);
+  return ErrNone;
+}
+
+// The bytes from at on, as many as the append will overwrite, so that a failure can put them back.
+uint16_t SaveOverwritten(TextFile& file, uint32_t at, uint32_t size, uint8_t* saved, uint16_t count, uint16_t* kept) {
+  *kept = 0;
+  if (at + count > size) count = static_cast<uint16_t>(size - at);
+  if (count == 0) return ErrNone;
+  if (uint16_t error = FileSeek(file.handle, at)) return error;
+  return FileRead(file.handle, saved, count, kept);
+}
+
+uint16_t CutAt(FileHandle handle, uint32_t at) {
+  if (uint16_t error = FileSeek(handle, at)) return error;
+  return FileTruncate(handle);
+}
+
 }  // namespace
 
-uint16_t TextOpenRead(TextFile& file, const char* path) {
-  FileHandle handle;
-  if (uint16_t error = FileOpenRead(path, &handle)) return error;
-  Reset(file, handle, false);
-  return ErrNone;
-}
+uint16_t TextOpenRead(TextFile& file, const char* path) { return OpenBy(FileOpenRead, file, path, false); }
 
-uint16_t TextCreate(TextFile& file, const char* path) {
-  FileHandle handle;
-  if (uint16_t error = FileCreate(path, &handle)) return error;
-  Reset(file, handle, true);
-  return ErrNone;
-}
+uint16_t TextCreate(TextFile& file, const char* path) { return OpenBy(FileCreate, file, path, true); }
 
-uint16_t TextOpenAppend(TextFile& file, const char* path, bool* lineOpen) {
-  FileHandle handle;
-  if (uint16_t error = FileOpenReadWrite(path, &handle)) return error;
-  Reset(file, handle, true);
-  uint32_t size = 0;
-  uint16_t error = FileSize(handle, &size);
-  uint32_t start = size > AppendScan ? size - AppendScan : 0;
-  uint16_t got = 0;
-  if (!error) error = FileSeek(handle, start);
-  if (!error) error = FileRead(handle, file.buffer, static_cast<uint16_t>(size - start), &got);
-  uint16_t end = got;
-  for (uint16_t i = 0; i < got; i++)
-    if (file.buffer[i] == CtrlZ) { end = i; break; }
-  if (!error) error = FileSeek(handle, start + end);
-  if (!error && end < got) error = FileTruncate(handle);
-  if (error) {
-    FileClose(handle);
-    file.open = false;
-    return error;
-  }
-  bool endsInCr = end >= 1 && file.buffer[end - 1] == CR;
-  bool endsInCrLf = end >= 2 && file.buffer[end - 2] == CR && file.buffer[end - 1] == LF;
-  *lineOpen = start + end > 0 && !endsInCr && !endsInCrLf;
-  return ErrNone;
-}
+uint16_t TextCreateNew(TextFile& file, const char* path) { return OpenBy(FileCreateNew, file, path, true); }
+
+uint16_t TextOpenReadWrite(TextFile& file, const char* path) { return OpenBy(FileOpenReadWrite, file, path, false); }
 
 uint16_t TextClose(TextFile& file) {
   if (!file.open) return ErrInvalidHandle;
@@ -143,9 +161,33 @@ uint16_t TextWrite(TextFile& file, const uint8_t* bytes, uint16_t count) {
 }
 
 uint16_t TextWriteLine(TextFile& file, const uint8_t* bytes, uint16_t count) {
-  static constexpr uint8_t LineEnd[2] = {CR, LF};
   if (uint16_t error = TextWrite(file, bytes, count)) return error;
-  return TextWrite(file, LineEnd, 2);
+  return TextWrite(file, LineEnd.chars, LineEnd.Length());
+}
+
+uint16_t TextAppendLine(TextFile& file, const BoundedText<79>& line) {
+  uint32_t size = 0, at = 0;
+  bool lineOpen = false;
+  if (uint16_t error = FileSize(file.handle, &size)) return error;
+  if (uint16_t error = FindDataEnd(file, size, &at, &lineOpen)) return error;
+  BoundedText<AppendMost> bytes;
+  if (lineOpen) bytes.AppendText(LineEnd);
+  bytes.AppendText(line);
+  bytes.AppendText(LineEnd);
+  // Until the cut after the write, the old tail stays behind a Ctrl-Z: a program that dies between
+  // the two leaves nothing of it readable.
+  bool tail = at < size;
+  if (tail) bytes.Append(CtrlZ);
+  BoundedText<AppendMost> saved;
+  uint16_t kept = 0;
+  if (uint16_t error = SaveOverwritten(file, at, size, saved.chars, bytes.Length(), &kept)) return error;
+  uint16_t error = FileSeek(file.handle, at);
+  if (!error) error = FileWrite(file.handle, bytes.chars, bytes.Length());
+  if (!error && tail) error = CutAt(file.handle, at + bytes.Length() - 1);
+  if (!error) return ErrNone;
+  if (kept > 0 && FileSeek(file.handle, at) == ErrNone) FileWrite(file.handle, saved.chars, kept);
+  CutAt(file.handle, size);
+  return error;
 }
 
 uint16_t TextSync(TextFile& file) {

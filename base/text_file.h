@@ -1,6 +1,6 @@
 // The DOS text-file rules, once for every file the door reads or writes: CR ends a line and one LF
 // after it belongs to it; a Ctrl-Z or the end of the file ends the data; bounded line reads skip the
-// rest of the line; creating empties; the append opening cuts at a Ctrl-Z in the last 128 bytes.
+// rest of the line; creating empties; an appended line goes where the data ends, at the first Ctrl-Z.
 // Reads and writes go through a block buffer. Every call returns a DOS error number, 0 for success.
 #pragma once
 #include <cstdint>
@@ -23,9 +23,10 @@ struct TextFile {
 
 uint16_t TextOpenRead(TextFile& file, const char* path);
 uint16_t TextCreate(TextFile& file, const char* path);
-// Opens an existing file for appending after the Ctrl-Z cut. *lineOpen tells whether the data left
-// ends inside a line (no CR, or CR LF, at its end), so that a caller can end that line first.
-uint16_t TextOpenAppend(TextFile& file, const char* path, bool* lineOpen);
+// A new file where nothing was under its name (see FileCreateNew).
+uint16_t TextCreateNew(TextFile& file, const char* path);
+// Opens an existing file for reading and writing (for TextAppendLine); nothing in it changes yet.
+uint16_t TextOpenReadWrite(TextFile& file, const char* path);
 uint16_t TextClose(TextFile& file);
 
 // True at a Ctrl-Z or at the end of the file.
@@ -52,6 +53,12 @@ template <uint16_t N>
 uint16_t TextWriteLine(TextFile& file, const BoundedText<N>& line) {
   return TextWriteLine(file, line.chars, line.length);
 }
+
+// Adds the line and CR LF where every reader sees it: at the first Ctrl-Z of the file (which goes, with
+// whatever follows it), or at its end; CR LF comes first when the data there ends inside a line. The
+// place is found in the file as it is now, so a caller sharing the file holds its lock. The line goes
+// in one write; a failure puts the file back as it was, its length and every byte.
+uint16_t TextAppendLine(TextFile& file, const BoundedText<79>& line);
 
 // Writes out the buffer and puts the file's data on the disk.
 uint16_t TextSync(TextFile& file);

@@ -1,5 +1,5 @@
 // Deleting by name through the work file; see delete_entry.h. Until the rename the directory file is
-// only read, and a failure on the way removes the work file before the run-time report.
+// only read, and every way out on the way removes the work file.
 #include "phonedir/delete_entry.h"
 
 #include "base/runtime_error.h"
@@ -14,31 +14,39 @@ namespace {
 
 constexpr char WorkName[] = "TEMP.lst";
 constexpr uint16_t NameWidth = 20;
+// Room for the path of the file a link leads to.
+constexpr uint16_t PathRoom = 256;
 
 constinit TextFile Directory;
 constinit TextFile Work;
-constinit char DirectoryFileName[80];
-constinit char WorkPath[80];
+constinit char DirectoryFileName[PathRoom];
+constinit char WorkPath[PathRoom];
 
 // The work file lies in the directory file's folder, so that the rename never leaves that file system.
-// The name is shorter than "PHONE.LST", so the path always fits.
-void MakeWorkPath() {
-  platform::JoinPath(DirectoryFileName, platform::FolderLength(DirectoryFileName), WorkName, WorkPath, sizeof WorkPath);
+// A path that leaves no room for the work file's name is refused.
+uint16_t MakeWorkPath() {
+  uint16_t length = platform::JoinPath(DirectoryFileName, platform::FolderLength(DirectoryFileName), WorkName,
+                                       WorkPath, sizeof WorkPath);
+  return length < sizeof WorkPath ? platform::ErrNone : platform::ErrPathNotFound;
 }
 
-void CheckWork(uint16_t error, const char* where) {
-  if (error == 0) return;
-  if (Directory.open) TextClose(Directory);
-  if (Work.open) TextClose(Work);
-  platform::FileDelete(WorkPath);
-  RuntimeError(error, where);
+// Every way out while the work file is unfinished removes it; the directory file stays as it was.
+void RemoveWorkFile() { platform::FileDelete(WorkPath); }
+
+// Made new under the lock, so that no other node writes it too. Whatever a crash or anyone else left
+// under its name goes first, and a link there is removed, never followed.
+void CreateWorkFile() {
+  uint16_t stale = platform::FileDelete(WorkPath);
+  if (stale != platform::ErrFileNotFound) CheckIo(stale, "creating TEMP.lst");
+  CheckIo(TextCreateNew(Work, WorkPath), "creating TEMP.lst");
+  platform::SetCleanupHook(RemoveWorkFile);
 }
 
 // The next piece of the current line, into the line buffer.
 bool ReadPiece() {
   uint16_t length = 0;
   bool lineEnded = false;
-  CheckWork(TextReadPiece(Directory, EntryLine.chars, EntryLine.Capacity, &length, &lineEnded), "reading PHONE.LST");
+  CheckIo(TextReadPiece(Directory, EntryLine.chars, EntryLine.Capacity, &length, &lineEnded), "reading PHONE.LST");
   EntryLine.length = static_cast<uint8_t>(length);
   return lineEnded;
 }
@@ -49,16 +57,16 @@ void CarryOverLine(const BoundedText<NameWidth>& key) {
   bool lineEnded = ReadPiece();
   bool keep = !(BoundedText<NameWidth>(EntryLine) == key);
   for (;;) {
-    if (keep) CheckWork(TextWrite(Work, EntryLine.chars, EntryLine.length), "writing TEMP.lst");
+    if (keep) CheckIo(TextWrite(Work, EntryLine.chars, EntryLine.length), "writing TEMP.lst");
     if (lineEnded) break;
     lineEnded = ReadPiece();
   }
-  if (keep) CheckWork(TextWriteLine(Work, nullptr, 0), "writing TEMP.lst");
+  if (keep) CheckIo(TextWriteLine(Work, nullptr, 0), "writing TEMP.lst");
 }
 
 bool DirectoryAtItsEnd() {
   bool atEnd = false;
-  CheckWork(TextAtEnd(Directory, &atEnd), "reading PHONE.LST");
+  CheckIo(TextAtEnd(Directory, &atEnd), "reading PHONE.LST");
   return atEnd;
 }
 
@@ -71,20 +79,26 @@ uint16_t CheckWritable() {
 
 }  // namespace
 
+// The lock is held from the first line read to the rename: another node's add or delete waits, and
+// then works on the new file. A directory file reached through a link is replaced where it lies.
 void DeleteEntry(BoundedText<NameWidth> name) {
-  if (!OpenDirectoryForReading(Directory)) return;
-  DirectoryPath.CopyToC(DirectoryFileName);
-  MakeWorkPath();
-  // A work file that could not be made is not ours to remove.
-  CheckIo(TextCreate(Work, WorkPath), "creating TEMP.lst");
+  if (!OpenDirectoryForChange(Directory) || !LockDirectory(Directory, OpenDirectoryForChange)) return;
+  char path[80];
+  DirectoryPath.CopyToC(path);
+  CheckIo(platform::FileResolveLink(path, DirectoryFileName, PathRoom), "replacing PHONE.LST");
+  CheckIo(MakeWorkPath(), "creating TEMP.lst");
+  CreateWorkFile();
   name.PadTo(NameWidth);
   while (!DirectoryAtItsEnd()) CarryOverLine(name);
-  CheckWork(TextClose(Directory), "closing PHONE.LST");
   // On the disk before the rename, so that no crash can leave a directory file with lines missing.
-  CheckWork(TextSync(Work), "writing TEMP.lst");
-  CheckWork(TextClose(Work), "closing TEMP.lst");
-  CheckWork(CheckWritable(), "replacing PHONE.LST");
-  CheckWork(platform::FileRename(WorkPath, DirectoryFileName), "replacing PHONE.LST");
+  CheckIo(TextSync(Work), "writing TEMP.lst");
+  CheckIo(TextClose(Work), "closing TEMP.lst");
+  CheckIo(CheckWritable(), "replacing PHONE.LST");
+  // From the rename on, the work file's name is free for the next node's delete.
+  platform::SetCleanupHook(nullptr);
+  CheckIo(platform::FileRename(WorkPath, DirectoryFileName), "replacing PHONE.LST");
+  UnlockDirectory(Directory);
+  CheckIo(TextClose(Directory), "closing PHONE.LST");
 }
 
 void AskAndDeleteEntry() {

@@ -56,6 +56,11 @@ DirectoryEntry SplitEntryLine(const BoundedText<79>& line) {
 
 bool OpenDirectoryForReading(TextFile& file) { return TextOpenRead(file, PathText().path) == 0; }
 
+bool OpenDirectoryForChange(TextFile& file) {
+  PathText name;
+  return TextOpenReadWrite(file, name.path) == 0 || TextOpenRead(file, name.path) == 0;
+}
+
 bool DirectoryAtEnd(TextFile& file) {
   bool atEnd = false;
   CheckIo(TextAtEnd(file, &atEnd), "reading PHONE.LST");
@@ -66,22 +71,37 @@ void ReadDirectoryLine(TextFile& file, BoundedText<79>& line) {
   CheckIo(TextReadLine(file, line), "reading PHONE.LST");
 }
 
-void OpenDirectoryForAppending(TextFile& file) {
+bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file)) {
+  PathText name;
+  for (;;) {
+    CheckIo(platform::FileLock(file.handle), "locking PHONE.LST");
+    bool same = false;
+    CheckIo(platform::FileIsNamed(file.handle, name.path, &same), "locking PHONE.LST");
+    if (same) return true;
+    UnlockDirectory(file);
+    CloseDirectory(file);
+    if (!reopen(file)) return false;
+  }
+}
+
+void UnlockDirectory(TextFile& file) { CheckIo(platform::FileUnlock(file.handle), "locking PHONE.LST"); }
+
+bool OpenDirectoryForAppending(TextFile& file) {
   PathText name;
   platform::FileHandle probe;
   if (platform::FileOpenRead(name.path, &probe) != 0) {
     CheckIo(TextCreate(file, name.path), "creating PHONE.LST");
-    return;
+    return true;
   }
   platform::FileClose(probe);
-  bool lineOpen = false;
-  CheckIo(TextOpenAppend(file, name.path, &lineOpen), "opening PHONE.LST");
-  // The line end waits in the write buffer with the new line: nothing reaches the file before that.
-  if (lineOpen) CheckIo(TextWriteLine(file, nullptr, 0), "writing PHONE.LST");
+  CheckIo(TextOpenReadWrite(file, name.path), "opening PHONE.LST");
+  return true;
 }
 
 void WriteDirectoryLine(TextFile& file, const BoundedText<79>& line) {
-  CheckIo(TextWriteLine(file, line), "writing PHONE.LST");
+  LockDirectory(file, OpenDirectoryForAppending);
+  CheckIo(TextAppendLine(file, line), "writing PHONE.LST");
+  UnlockDirectory(file);
 }
 
 void CloseDirectory(TextFile& file) { CheckIo(TextClose(file), "closing PHONE.LST"); }

@@ -31,10 +31,19 @@ DirectoryEntry SplitEntryLine(const BoundedText<79>& line);
 
 // The directory file by DirectoryPath. False when it cannot be opened: that opening is handled.
 bool OpenDirectoryForReading(TextFile& file);
+// For a delete: for reading and writing, or for reading alone when it may not be written.
+bool OpenDirectoryForChange(TextFile& file);
 bool DirectoryAtEnd(TextFile& file);
 void ReadDirectoryLine(TextFile& file, BoundedText<79>& line);
-// Opens the file for appending, creating it when it is missing. A last line left without its line
-// end gets one, so that the next line written never joins it.
-void OpenDirectoryForAppending(TextFile& file);
+
+// Several nodes share the file, and a delete replaces it by a rename while others hold it open. The
+// lock is taken on the file that DirectoryPath names when it is granted: the file open in file when
+// that is still the one, else the one reopened by the path. False when reopen finds no file.
+bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file));
+void UnlockDirectory(TextFile& file);
+
+// Opens the file for appending, creating it when it is missing; nothing in it changes yet.
+bool OpenDirectoryForAppending(TextFile& file);
+// Under the lock, the line goes after the last line of the file as it is then (see TextAppendLine).
 void WriteDirectoryLine(TextFile& file, const BoundedText<79>& line);
 void CloseDirectory(TextFile& file);

@@ -16,6 +16,8 @@ enum : uint16_t {
   ErrAccessDenied = 5,
   ErrInvalidHandle = 6,
   ErrNotSameDevice = 17,
+  ErrLockViolation = 33,
+  ErrFileExists = 80,
   ErrDiskRead = 100,
   ErrDiskWrite = 101,
 };
@@ -74,6 +76,9 @@ uint16_t FileOpenRead(const char* path, FileHandle* handle);
 uint16_t FileOpenReadWrite(const char* path, FileHandle* handle);
 // A new, empty file; an existing one of the same name is emptied.
 uint16_t FileCreate(const char* path, FileHandle* handle);
+// A new, empty file that nothing else had under its name: whatever exists there (a link included,
+// which is never followed) fails with ErrFileExists. DOS: function 5Bh.
+uint16_t FileCreateNew(const char* path, FileHandle* handle);
 uint16_t FileRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t* got);
 uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count);
 uint16_t FileSize(FileHandle handle, uint32_t* size);
@@ -87,12 +92,37 @@ uint16_t FileDelete(const char* path);
 // Moves from over to; an existing to is replaced in one step where the system can.
 uint16_t FileRename(const char* from, const char* to);
 uint16_t FileAttributes(const char* path, uint8_t* attributes);
+// The path of the file itself that path names: a symbolic link is followed to the file it points to
+// (cap bytes at most, NUL included; ErrPathNotFound when that does not fit). Any other path comes back
+// as it is, and so does every path on DOS, which has no links.
+uint16_t FileResolveLink(const char* path, char* out, uint16_t cap);
+
+// Several programs may share a file: the lock keeps all but one of them from changing it at a time.
+// FileLock locks the whole file of handle, every byte present and to come, against the locks of every
+// other handle, in this program or another, on this machine or over a network file system; only a
+// handle open for reading alone may share its lock with others open for reading alone. When
+// another handle holds the file, it waits up to FileLockWaitSeconds for it, then fails with
+// ErrLockViolation. The lock lasts until FileUnlock, or the end of the program.
+// Linux: an fcntl open-file-description lock, polled until the wait is over.
+// DOS: function 5Ch over offset 0 and length FFFFFFFFh, tried again until the wait is over; where the
+// system has no locking (error 1, no SHARE loaded) the call succeeds and the file stays unlocked.
+inline constexpr uint16_t FileLockWaitSeconds = 5;
+uint16_t FileLock(FileHandle handle);
+uint16_t FileUnlock(FileHandle handle);
+// Whether path still names the file open on handle, or another file took its name (a rename by
+// another program replaced it; a missing file is another file). Linux: the same device and inode.
+// DOS, which keeps no file identity: the directory entry of path has the handle's size, date and time.
+uint16_t FileIsNamed(FileHandle handle, const char* path, bool* same);
 
 // ---- Ways out ----
 // The hook that gives the line back (ClosePort). Exit, a run-time error and the stop signals run it.
 void SetReleaseHook(void (*hook)());
 void RunReleaseHook();
-// Runs the release hook, puts the local console back as it was, and ends with the status.
+// The hook that removes an unfinished file (a delete's work file), or nullptr when there is none.
+// Exit and the stop signals run it before the release hook, so it may only delete files.
+void SetCleanupHook(void (*hook)());
+void RunCleanupHook();
+// Runs the cleanup and release hooks, puts the local console back as it was, and ends with the status.
 [[noreturn]] void Exit(uint8_t status);
 
 // ---- The lines ----

@@ -1,10 +1,12 @@
-// The release hook of platform.h, the same on every system: the line's ClosePort, run by every way
-// out (an exit, a run-time error, a stop signal or Ctrl-C).
+// The hooks of the ways out, the same on every system: the release hook (the line's ClosePort) and the
+// cleanup hook (an unfinished work file), run by every way out (an exit, a run-time error, a stop
+// signal or Ctrl-C).
 #include "platform/platform.h"
 
 namespace {
 
 void (*volatile ReleaseHook)() = nullptr;
+void (*volatile CleanupHook)() = nullptr;
 
 }  // namespace
 
@@ -13,7 +15,13 @@ namespace platform {
 void SetReleaseHook(void (*hook)()) { ReleaseHook = hook; }
 
 void RunReleaseHook() {
-  if (ReleaseHook) ReleaseHook();
+  if (void (*hook)() = ReleaseHook) hook();
+}
+
+void SetCleanupHook(void (*hook)()) { CleanupHook = hook; }
+
+void RunCleanupHook() {
+  if (void (*hook)() = CleanupHook) hook();
 }
 
 }  // namespace platform

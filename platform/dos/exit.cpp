@@ -1,4 +1,4 @@
-// The ways out on DOS. Each one gives the line back (the release hook), takes this program's Ctrl-C
+// The ways out on DOS. Each one removes an unfinished work file (the cleanup hook), gives the line back (the release hook), takes this program's Ctrl-C
 // and critical-error handlers off again, and ends through DOS with the status; Ctrl-C ends with 255.
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
@@ -6,6 +6,7 @@
 namespace platform {
 
 void Exit(uint8_t status) {
+  RunCleanupHook();
   RunReleaseHook();
   dos::UnhookBreakAndCriticalError();
   for (;;) {

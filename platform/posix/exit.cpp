@@ -1,5 +1,5 @@
-// The ways out on Linux: the end with a status after the release hook has given the line back, and the
-// stop signals (SIGINT ends with 255, as Ctrl-C does on DOS). A dead far side never kills the door.
+// The ways out on Linux: the end with a status after the cleanup and release hooks, and the stop
+// signals (SIGINT ends with 255, as Ctrl-C does on DOS). Neither a dead far side nor a file grown past its limit kills the door: the write fails.
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 namespace {
 
 void OnStopSignal(int signal) {
+  platform::RunCleanupHook();
   platform::RunReleaseHook();
   posix::RestoreConsole();
   _exit(signal == SIGINT ? 255 : 128 + signal);
@@ -24,6 +25,7 @@ namespace platform {
 
 void Exit(uint8_t status) {
   posix::FlushOutput();
+  RunCleanupHook();
   RunReleaseHook();
   posix::RestoreConsole();
   _exit(status);
@@ -40,7 +42,7 @@ void InstallSignalHandlers() {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &stop, nullptr);
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, nullptr);
+  for (int signal : {SIGPIPE, SIGXFSZ}) sigaction(signal, &ignore, nullptr);
 }
 
 }  // namespace posix

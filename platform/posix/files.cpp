@@ -3,9 +3,12 @@
 // PHONE.LST is missing as written, door.sys or phone.lst in the same directory stands in for it.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +25,7 @@ uint16_t DosError(int error, uint16_t otherwise) {
     case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: return platform::ErrAccessDenied;
     case EBADF: return platform::ErrInvalidHandle;
     case EXDEV: return platform::ErrNotSameDevice;
+    case EEXIST: return platform::ErrFileExists;
     case ENOSPC: case EDQUOT: case EFBIG: case EIO: return platform::ErrDiskWrite;
     default: return otherwise;
   }
@@ -61,6 +65,25 @@ const char* ExistingName(const char* path, char (&variant)[256]) {
   return path;
 }
 
+long long NowMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+void SleepMs(int ms) {
+  timespec pause = {0, ms * 1000000L};
+  nanosleep(&pause, nullptr);
+}
+
+// The whole file, from offset 0 to beyond any end it will ever have.
+int SetLock(int fd, short type) {
+  struct flock region = {};
+  region.l_type = type;
+  region.l_whence = SEEK_SET;
+  return fcntl(fd, F_OFD_SETLK, &region);
+}
+
 }  // namespace
 
 namespace platform {
@@ -80,6 +103,11 @@ uint16_t FileOpenReadWrite(const char* path, FileHandle* handle) {
 uint16_t FileCreate(const char* path, FileHandle* handle) {
   posix::FlushOutput();
   return Opened(open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), handle);
+}
+
+uint16_t FileCreateNew(const char* path, FileHandle* handle) {
+  posix::FlushOutput();
+  return Opened(open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666), handle);
 }
 
 uint16_t FileRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t* got) {
@@ -143,6 +171,51 @@ uint16_t FileAttributes(const char* path, uint8_t* attributes) {
   if (stat(path, &status) < 0) return DosError(errno, ErrFileNotFound);
   *attributes = S_ISDIR(status.st_mode) ? AttrDirectory : 0;
   if (access(path, W_OK) != 0) *attributes |= AttrReadOnly;
+  return ErrNone;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+uint16_t FileResolveLink(const char* path, char* out, uint16_t cap) {
+  char variant[256];
+  path = ExistingName(path, variant);
+  struct stat status;
+  char target[PATH_MAX];
+  if (lstat(path, &status) == 0 && S_ISLNK(status.st_mode)) {
+    if (!realpath(path, target)) return DosError(errno, ErrFileNotFound);
+    path = target;
+  }
+  if (std::strlen(path) >= cap) return ErrPathNotFound;
+  std::strcpy(out, path);
+  return ErrNone;
+}
+
+// Polled rather than waited for in F_OFD_SETLKW, which only a signal could cut short. The pause grows,
+// so that a short hold costs a short wait and a long one few system calls.
+uint16_t FileLock(FileHandle handle) {
+  posix::FlushOutput();
+  int mode = fcntl(handle, F_GETFL);
+  if (mode < 0) return DosError(errno, ErrInvalidHandle);
+  short type = (mode & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
+  long long until = NowMs() + FileLockWaitSeconds * 1000LL;
+  for (int pause = 1;; pause = pause < 50 ? pause * 2 : 50) {
+    if (SetLock(handle, type) == 0) return ErrNone;
+    if (errno != EAGAIN && errno != EACCES && errno != EINTR) return DosError(errno, ErrLockViolation);
+    if (NowMs() >= until) return ErrLockViolation;
+    SleepMs(pause);
+  }
+}
+
+uint16_t FileUnlock(FileHandle handle) { return Result(SetLock(handle, F_UNLCK), ErrLockViolation); }
+
+uint16_t FileIsNamed(FileHandle handle, const char* path, bool* same) {
+  char variant[256];
+  struct stat opened, named;
+  if (fstat(handle, &opened) < 0) return DosError(errno, ErrInvalidHandle);
+  *same = stat(ExistingName(path, variant), &named) == 0 && named.st_dev == opened.st_dev &&
+          named.st_ino == opened.st_ino;
   return ErrNone;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/fake_platform.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -119,31 +120,49 @@ TEST_F(TextFileTest, CreatingEmptiesAndWritesCrLf) {
   EXPECT_EQ(fake::ReadFile("T.TXT"), "new\r\n");
 }
 
-TEST_F(TextFileTest, AppendingCutsAtACtrlZInTheLast128Bytes) {
+TEST_F(TextFileTest, AnAppendedLineGoesWhereTheDataEnds) {
+  const std::string junk(300, 'j');
   struct Case {
     const char* what;
     std::string before;
     std::string after;
-    bool lineOpen;
   } cases[] = {
-      {"no Ctrl-Z", "a\r\n", "a\r\nnew\r\n", false},
-      {"a final Ctrl-Z", "a\r\n\x1a", "a\r\nnew\r\n", false},
-      {"cut at the first of several", "a\r\n\x1a" "b\x1a", "a\r\nnew\r\n", false},
-      {"an early Ctrl-Z stays", "\x1a" + std::string(200, 'b') + "\r\n", "\x1a" + std::string(200, 'b') + "\r\nnew\r\n", false},
-      {"an open last line", "a\r\nb", "a\r\nbnew\r\n", true},
-      {"an open last line before a Ctrl-Z", "a\r\nb\x1a", "a\r\nbnew\r\n", true},
-      {"a bare CR ends the line", "a\r", "a\rnew\r\n", false},
-      {"an empty file", "", "new\r\n", false},
+      {"no Ctrl-Z", "a\r\n", "a\r\nnew\r\n"},
+      {"an empty file", "", "new\r\n"},
+      {"a final Ctrl-Z", "a\r\n\x1a", "a\r\nnew\r\n"},
+      {"cut at the first of several", "a\r\n\x1a" "b\x1a", "a\r\nnew\r\n"},
+      {"a Ctrl-Z at the start, before a long tail", "\x1a" + junk + "\r\n", "new\r\n"},
+      {"a Ctrl-Z blocks into the file", junk + "\r\n" + junk + "\r\n\x1a" + junk,
+       junk + "\r\n" + junk + "\r\nnew\r\n"},
+      {"an open last line gets its CR LF", "a\r\nb", "a\r\nb\r\nnew\r\n"},
+      {"an open last line before a Ctrl-Z", "a\r\nb\x1a" + junk, "a\r\nb\r\nnew\r\n"},
+      {"a bare CR ends the line", "a\r", "a\rnew\r\n"},
   };
   for (const Case& c : cases) {
     fake::WriteFile("T.TXT", c.before);
     TextFile file;
-    bool lineOpen = !c.lineOpen;
-    ASSERT_EQ(TextOpenAppend(file, "T.TXT", &lineOpen), 0) << c.what;
-    EXPECT_EQ(lineOpen, c.lineOpen) << c.what;
-    ASSERT_EQ(TextWriteLine(file, BoundedText<3>("new")), 0);
+    ASSERT_EQ(TextOpenReadWrite(file, "T.TXT"), 0) << c.what;
+    EXPECT_EQ(fake::ReadFile("T.TXT"), c.before) << c.what << ": the opening changes nothing";
+    ASSERT_EQ(TextAppendLine(file, BoundedText<79>("new")), 0) << c.what;
     ASSERT_EQ(TextClose(file), 0);
     EXPECT_EQ(fake::ReadFile("T.TXT"), c.after) << c.what;
+  }
+}
+
+TEST_F(TextFileTest, AFailedAppendLeavesTheFileAsItWas) {
+  // The line runs past the limit in every case; the write stops partway.
+  const std::string line(79, 'n');
+  for (const std::string& before :
+       {std::string("a\r\n"), std::string("a\r\nb"), std::string("a\r\n\x1a" "b"), "a\r\n\x1a" + std::string(40, 'j'), std::string()}) {
+    fake::WriteFile("T.TXT", before);
+    TextFile file;
+    ASSERT_EQ(TextOpenReadWrite(file, "T.TXT"), 0);
+    {
+      fake::FileSizeLimit full(before.size() + 8);
+      EXPECT_EQ(TextAppendLine(file, BoundedText<79>(line.data(), 79)), platform::ErrDiskWrite) << before;
+    }
+    ASSERT_EQ(TextClose(file), 0);
+    EXPECT_EQ(fake::ReadFile("T.TXT"), before);
   }
 }
 
@@ -151,8 +170,7 @@ TEST_F(TextFileTest, FailuresAreDosErrorNumbers) {
   TextFile file;
   EXPECT_EQ(TextOpenRead(file, "MISSING.TXT"), platform::ErrFileNotFound);
   EXPECT_EQ(TextOpenRead(file, "NO/SUCH/DIR.TXT"), platform::ErrFileNotFound);
-  bool lineOpen;
-  EXPECT_EQ(TextOpenAppend(file, "MISSING.TXT", &lineOpen), platform::ErrFileNotFound);
+  EXPECT_EQ(TextOpenReadWrite(file, "MISSING.TXT"), platform::ErrFileNotFound);
   EXPECT_EQ(TextCreate(file, "/proc/no-such-place/X"), platform::ErrFileNotFound);
 }
 

@@ -1,6 +1,7 @@
 // Menu choice 1 as a caller on the line sees it: the whole add dialogue, the directory file it
 // creates or appends to, a lost carrier, and the file failures that end the door with the report.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -65,7 +66,8 @@ TEST_P(AddTest, TheNewLineFollowsTheLastLineOfData) {
   } cases[] = {
       {"a file ending in a Ctrl-Z", "FIRST\r\nSECOND\r\n\x1a", "FIRST\r\nSECOND\r\n" + AddedLine},
       {"a last line without CR LF", "FIRST\r\nSECOND", "FIRST\r\nSECOND\r\n" + AddedLine},
-      {"an earlier Ctrl-Z stays", "\x1a" + std::string(200, 'x') + "\r\n", "\x1a" + std::string(200, 'x') + "\r\n" + AddedLine},
+      {"an early Ctrl-Z: the line goes where readers see it", "FIRST\r\n\x1a" + std::string(200, 'x') + "\r\n",
+       "FIRST\r\n" + AddedLine},
   };
   for (const Case& c : cases) {
     Door door(GetParam(), WithDirectory(c.before));
@@ -84,24 +86,31 @@ TEST_P(AddTest, AHangUpDuringTheDialogueEndsTheDoorWithNothingWritten) {
   ASSERT_TRUE(door.WaitFor("Phone number (xxx-xxxx): 555"));
   door.HangUp();
   EXPECT_EQ(door.Finish(), 0);
-  // The append opening has cut the Ctrl-Z; the missing line end and the entry were never written.
-  EXPECT_EQ(door.File("PHONE.LST"), "FIRST\r\nSECOND");
+  // Neither the Ctrl-Z cut, nor the missing line end, nor the entry: nothing is written before a yes.
+  EXPECT_EQ(door.File("PHONE.LST"), "FIRST\r\nSECOND\x1a");
   EXPECT_EQ(door.local.substr(door.local.size() - 32), "Phone number (xxx-xxxx): 555\r\n\r\n");
   EXPECT_EQ(door.errors, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, AddTest, e2e::BothPrograms, e2e::ProgramName);
 
-// Linux only: the full disk is a link to /dev/full; DOSBox reports success for writes to a full disk.
-TEST(AddOnLinux, AFullDiskEndsWithTheReportAtTheClose) {
-  Door door;
-  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
-  fs::create_symlink("/dev/full", door.Directory() + "/PHONE.LST");
-  door.Type(AddKeys + "7\r");
-  EXPECT_EQ(door.Finish(), 101);
-  EXPECT_EQ(door.errors, door.Message("Runtime error 101 at closing PHONE.LST."));
-  EXPECT_EQ(door.received, e2e::StartScreen(true) + AddDialogue());
-  EXPECT_EQ(fs::read_symlink(door.Directory() + "/PHONE.LST"), "/dev/full");
+// Linux only: a file-size limit on the door's process; DOSBox reports success for writes to a full disk.
+TEST(AddOnLinux, AFullDiskEndsWithTheReportAndLeavesTheFileAsItWas) {
+  // The limit holds for the door's standard output and error too: the directory is the largest file.
+  std::string lines;
+  for (int i = 0; i < 500; i++) lines += "BOARD " + std::to_string(i) + "\r\n";
+  for (const std::string& before : {lines + "LAST", lines + "\x1a" "x"}) {
+    Door door(WithDirectory(before));
+    ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
+    // Room for a few bytes more: the entry's write stops partway.
+    rlimit full = {before.size() + 10, RLIM_INFINITY};
+    ASSERT_EQ(prlimit(door.Pid(), RLIMIT_FSIZE, &full, nullptr), 0);
+    door.Type(AddKeys + "7\r");
+    EXPECT_EQ(door.Finish(), 101);
+    EXPECT_EQ(door.errors, door.Message("Runtime error 101 at writing PHONE.LST."));
+    EXPECT_EQ(door.received, e2e::StartScreen(true) + AddDialogue());
+    EXPECT_EQ(door.File("PHONE.LST"), before);
+  }
 }
 
 // Linux only: the door runs as another user, and DOSBox does not report the read-only attribute.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "phonedir/main.h"
 #include "tests/support/expected_screens.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -237,6 +239,7 @@ TEST_F(AddEntryTest, AppendsAfterTheLastLineOfData) {
       {"a final Ctrl-Z is cut", true, "OLD\r\n\x1a", "OLD\r\n"},
       {"a last line without CR LF gets one", true, "OLD\r\nLAST", "OLD\r\nLAST\r\n"},
       {"both", true, "OLD\r\nLAST\x1a\x1a", "OLD\r\nLAST\r\n"},
+      {"at a Ctrl-Z far from the end", true, "OLD\r\n\x1a" + std::string(200, 'x') + "\r\n", "OLD\r\n"},
   };
   const std::string line = "BOARD" + Blanks(15) + "  *   555-1234  2400   24 HRS" + Blanks(19) + " TNET\r\n";
   for (const Case& c : cases) {
@@ -248,25 +251,35 @@ TEST_F(AddEntryTest, AppendsAfterTheLastLineOfData) {
 }
 
 TEST_F(AddEntryTest, FileFailuresEndWithTheRuntimeReport) {
+  const std::string before = "OLD\r\nLAST\x1a" + std::string(20, 'j');
   struct Case {
     const char* what;
     void (*prepare)();
+    rlim_t room;  // the disk's room for the file's growth; 0: no limit
     int status;
     std::string report;
     bool asked;
   } cases[] = {
-      {"a full disk shows at the close", [] { std::filesystem::create_symlink("/dev/full", "PHONE.LST"); }, 101,
-       "Runtime error 101 at closing PHONE.LST.\n", true},
-      {"a file that refuses writing", [] { std::filesystem::create_directory("PHONE.LST"); }, 5,
+      {"a full disk shows at the write and leaves the file as it was",
+       [] { fake::WriteFile("PHONE.LST", "OLD\r\nLAST\x1a" + std::string(20, 'j')); }, 10, 101,
+       "Runtime error 101 at writing PHONE.LST.\n", true},
+      {"a file that refuses writing", [] { std::filesystem::create_directory("PHONE.LST"); }, 0, 5,
        "Runtime error 005 at opening PHONE.LST.\n", false},
   };
   for (const Case& c : cases) {
     fake::Reset();
     c.prepare();
-    EXPECT_EQ(Run(Typed(Pass("Board"))), c.status) << c.what;
+    {
+      std::optional<fake::FileSizeLimit> full;
+      if (c.room) full.emplace(before.size() + c.room);
+      EXPECT_EQ(Run(Typed(Pass("Board"))), c.status) << c.what;
+    }
     EXPECT_EQ(fake::TheConsole.messages, c.report) << c.what;
     EXPECT_EQ(!Sent().empty(), c.asked) << c.what;
     EXPECT_FALSE(Port.PortOpen) << c.what;
+    if (c.room) {
+      EXPECT_EQ(fake::ReadFile("PHONE.LST"), before) << c.what;
+    }
   }
 }
 

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/expected_screens.h"
 #include "tests/phonedir/remote_call.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -148,24 +150,28 @@ TEST_F(DeleteTest, AFailureLeavesTheDirectoryFileAndRemovesTheWorkFile) {
   const struct Case {
     const char* what;
     std::function<void()> arrange;
+    rlim_t room;  // the most any file may hold, as on a full disk; 0: no limit
     int status;
     const char* report;
     std::vector<std::string> left;
   } cases[] = {
-      {"a write fails while copying", [&] { fake::WriteFile("PHONE.LST", large); fs::create_symlink("/dev/full", "TEMP.lst"); },
-       101, "Runtime error 101 at writing TEMP.lst.\n", {"PHONE.LST"}},
-      {"the last write fails", [&] { fake::WriteFile("PHONE.LST", small); fs::create_symlink("/dev/full", "TEMP.lst"); },
-       101, "Runtime error 101 at writing TEMP.lst.\n", {"PHONE.LST"}},
-      {"a read fails", [] { fs::create_directory("PHONE.LST"); }, 100, "Runtime error 100 at reading PHONE.LST.\n",
+      {"a write fails while copying", [&] { fake::WriteFile("PHONE.LST", large); }, 600, 101,
+       "Runtime error 101 at writing TEMP.lst.\n", {"PHONE.LST"}},
+      {"the last write fails", [&] { fake::WriteFile("PHONE.LST", small); }, 40, 101,
+       "Runtime error 101 at writing TEMP.lst.\n", {"PHONE.LST"}},
+      {"a read fails", [] { fs::create_directory("PHONE.LST"); }, 0, 100, "Runtime error 100 at reading PHONE.LST.\n",
        {"PHONE.LST"}},
       {"the work file cannot be made", [&] { fake::WriteFile("PHONE.LST", small); fs::create_directory("TEMP.lst"); },
-       5, "Runtime error 005 at creating TEMP.lst.\n", {"PHONE.LST", "TEMP.lst"}},
+       0, 5, "Runtime error 005 at creating TEMP.lst.\n", {"PHONE.LST", "TEMP.lst"}},
   };
   for (const Case& c : cases) {
     remote::StartCall(false);
     c.arrange();
     std::string before = fs::is_regular_file("PHONE.LST") ? fake::ReadFile("PHONE.LST") : "";
+    std::optional<fake::FileSizeLimit> full;
+    if (c.room) full.emplace(c.room);
     EXPECT_EQ(Delete("TANDNET CENTRAL"), c.status) << c.what;
+    full.reset();
     EXPECT_EQ(fake::TheConsole.messages, c.report) << c.what;
     EXPECT_FALSE(Port.PortOpen) << c.what << ": the line is given back";
     EXPECT_EQ(Names("."), c.left) << c.what;

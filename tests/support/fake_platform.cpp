@@ -20,6 +20,7 @@ namespace {
 
 const platform::Line* Installed = nullptr;
 void (*ReleaseHook)() = nullptr;
+void (*CleanupHook)() = nullptr;
 
 void Deliver() {
   while (!TheCaller.arrivals.empty() && TheCaller.arrivals.front().atMs <= NowMs) {
@@ -69,6 +70,7 @@ void Reset() {
   NowMs = 0;
   Installed = nullptr;
   ReleaseHook = nullptr;
+  CleanupHook = nullptr;
   if (WorkDirectory.empty()) {
     char pattern[] = "/tmp/phonedoor-test-XXXXXX";
     WorkDirectory = mkdtemp(pattern);
@@ -136,7 +138,12 @@ void SetReleaseHook(void (*hook)()) { fake::ReleaseHook = hook; }
 void RunReleaseHook() {
   if (fake::ReleaseHook) fake::ReleaseHook();
 }
+void SetCleanupHook(void (*hook)()) { fake::CleanupHook = hook; }
+void RunCleanupHook() {
+  if (fake::CleanupHook) fake::CleanupHook();
+}
 void Exit(uint8_t status) {
+  RunCleanupHook();
   RunReleaseHook();
   throw fake::ExitCalled{status};
 }
