@@ -31,7 +31,7 @@ void RunReleaseHook() {
 }
 
 void Exit(uint8_t status) {
-  posix::FlushOutput();
+  posix::FinishOutput();
   RunReleaseHook();
   posix::RestoreConsole();
   _exit(status);

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "platform/posix/output.h"
 
 namespace {
 
@@ -66,24 +65,20 @@ const char* ExistingName(const char* path, char (&variant)[256]) {
 namespace platform {
 
 uint16_t FileOpenRead(const char* path, FileHandle* handle) {
-  posix::FlushOutput();
   char variant[256];
   return Opened(open(ExistingName(path, variant), O_RDONLY | O_CLOEXEC), handle);
 }
 
 uint16_t FileOpenReadWrite(const char* path, FileHandle* handle) {
-  posix::FlushOutput();
   char variant[256];
   return Opened(open(ExistingName(path, variant), O_RDWR | O_CLOEXEC), handle);
 }
 
 uint16_t FileCreate(const char* path, FileHandle* handle) {
-  posix::FlushOutput();
   return Opened(open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), handle);
 }
 
 uint16_t FileRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t* got) {
-  posix::FlushOutput();
   ssize_t n;
   do n = read(handle, buffer, count);
   while (n < 0 && errno == EINTR);
@@ -122,7 +117,6 @@ uint16_t FileTruncate(FileHandle handle) {
 }
 
 uint16_t FileSync(FileHandle handle) {
-  posix::FlushOutput();
   return Result(fsync(handle), ErrDiskWrite);
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/posix/output.h"
 #include "platform/posix/port_driver.h"
 
 namespace posix {
@@ -48,15 +49,26 @@ void Open(int16_t index, uint8_t parameters, void (*receive)(uint8_t)) {
   Active = Resolve(index);
   Active->open(parameters, receive);
 }
-void RaiseControl() { Active->raiseControl(); }
+// Every byte's handshake begins here, as a PC's begins with its write of the modem control register.
+void RaiseControl() {
+  StartLineHandshake();
+  Active->raiseControl();
+}
 bool ClearToSend() { return Active->clearToSend(); }
 bool TransmitterReady() { return Active->transmitterReady(); }
 void Send(uint8_t byte) { Active->send(byte); }
 bool Carrier() { return Active->carrier(); }
 void Close() { Active->close(); }
 
-constexpr platform::Line PosixLine = {Present, Answers, Open, RaiseControl, ClearToSend,
-                                      TransmitterReady, Send, Carrier, Close};
+constexpr platform::Line PosixLine = {.present = Present,
+                                      .answers = Answers,
+                                      .open = Open,
+                                      .raiseControl = RaiseControl,
+                                      .clearToSend = ClearToSend,
+                                      .transmitterReady = TransmitterReady,
+                                      .send = Send,
+                                      .carrier = Carrier,
+                                      .close = Close};
 
 }  // namespace
 }  // namespace posix
