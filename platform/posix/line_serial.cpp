@@ -2,8 +2,8 @@
 // BIOS parameter byte, raw bytes, no flow control in the driver (the door makes its own CTS wait), CTS
 // and carrier read from the modem status lines on every check, DTR and RTS raised with the first byte.
 // Output is gathered as on every line (output.h). Closing puts the device's settings back but never
-// hangs up. A device without modem status lines,
-// such as a pseudo-terminal, counts CTS as on, and carrier as on until the far side hangs up.
+// hangs up. A device without modem status lines, such as a pseudo-terminal, counts CTS as on, and
+// carrier as on until the far side hangs up.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
