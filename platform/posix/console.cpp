@@ -2,7 +2,6 @@
 #include "platform/posix/console.h"
 
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -109,11 +108,6 @@ KeyboardLine ConsoleReadLine(uint8_t* out, uint16_t cap, uint16_t* length) {
   }
 }
 
-void Delay(uint16_t ms) {
-  posix::FlushOutput();
-  timespec wait = {ms / 1000, (ms % 1000) * 1000000L};
-  while (nanosleep(&wait, &wait) < 0 && errno == EINTR) {
-  }
-}
+void Delay(uint16_t ms) { posix::Pause(ms); }
 
 }  // namespace platform

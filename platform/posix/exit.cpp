@@ -1,5 +1,6 @@
 // The ways out on Linux: the end with a status after the cleanup and release hooks, and the stop
-// signals (SIGINT ends with 255, as Ctrl-C does on DOS). Neither a dead far side nor a file grown past its limit kills the door: the write fails.
+// signals (SIGINT ends with 255, as Ctrl-C does on DOS). Neither a dead far side nor a file grown past
+// its limit kills the door: the write fails.
 #include <signal.h>
 #include <unistd.h>
 
@@ -24,7 +25,7 @@ void OnStopSignal(int signal) {
 namespace platform {
 
 void Exit(uint8_t status) {
-  posix::FlushOutput();
+  posix::FinishOutput();
   RunCleanupHook();
   RunReleaseHook();
   posix::RestoreConsole();

@@ -89,29 +89,24 @@ int SetLock(int fd, short type) {
 namespace platform {
 
 uint16_t FileOpenRead(const char* path, FileHandle* handle) {
-  posix::FlushOutput();
   char variant[256];
   return Opened(open(ExistingName(path, variant), O_RDONLY | O_CLOEXEC), handle);
 }
 
 uint16_t FileOpenReadWrite(const char* path, FileHandle* handle) {
-  posix::FlushOutput();
   char variant[256];
   return Opened(open(ExistingName(path, variant), O_RDWR | O_CLOEXEC), handle);
 }
 
 uint16_t FileCreate(const char* path, FileHandle* handle) {
-  posix::FlushOutput();
   return Opened(open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), handle);
 }
 
 uint16_t FileCreateNew(const char* path, FileHandle* handle) {
-  posix::FlushOutput();
   return Opened(open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666), handle);
 }
 
 uint16_t FileRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t* got) {
-  posix::FlushOutput();
   ssize_t n;
   do n = read(handle, buffer, count);
   while (n < 0 && errno == EINTR);
@@ -150,7 +145,6 @@ uint16_t FileTruncate(FileHandle handle) {
 }
 
 uint16_t FileSync(FileHandle handle) {
-  posix::FlushOutput();
   return Result(fsync(handle), ErrDiskWrite);
 }
 
@@ -194,6 +188,7 @@ uint16_t FileResolveLink(const char* path, char* out, uint16_t cap) {
 
 // Polled rather than waited for in F_OFD_SETLKW, which only a signal could cut short. The pause grows,
 // so that a short hold costs a short wait and a long one few system calls.
+// What the caller was sent goes out before the wait.
 uint16_t FileLock(FileHandle handle) {
   posix::FlushOutput();
   int mode = fcntl(handle, F_GETFL);

@@ -9,12 +9,22 @@ namespace {
 int Fd = -1;
 
 bool Select(const char* value, bool* usable) { return SelectDescriptor(value, "fd:", &Fd, usable); }
-void Open(uint8_t, void (*receive)(uint8_t)) { StartReceiver({Fd, receive, nullptr}); }
+void Open(uint8_t, void (*receive)(uint8_t)) {
+  StartReceiver({Fd, receive, nullptr});
+  OpenLineOutput(Fd);
+}
 void Send(uint8_t byte) { Put(Fd, &byte, 1); }
 bool Carrier() { return !ReceiverHungUp(); }
 
 }  // namespace
 
-const PortDriver FdDriver = {Select, Open, NoControl, AlwaysOn, AlwaysOn, Send, Carrier, StopReceiver};
+const PortDriver FdDriver = {.select = Select,
+                             .open = Open,
+                             .raiseControl = NoControl,
+                             .clearToSend = AlwaysOn,
+                             .transmitterReady = RoomForAByte,
+                             .send = Send,
+                             .carrier = Carrier,
+                             .close = StopLine};
 
 }  // namespace posix

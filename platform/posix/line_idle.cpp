@@ -17,6 +17,13 @@ void Drop(uint8_t) {}
 
 }  // namespace
 
-const PortDriver IdleDriver = {Select, Open, NoControl, AlwaysOn, AlwaysOn, Drop, No, NoControl};
+const PortDriver IdleDriver = {.select = Select,
+                               .open = Open,
+                               .raiseControl = NoControl,
+                               .clearToSend = AlwaysOn,
+                               .transmitterReady = AlwaysOn,
+                               .send = Drop,
+                               .carrier = No,
+                               .close = NoControl};
 
 }  // namespace posix

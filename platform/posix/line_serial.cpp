@@ -1,8 +1,9 @@
 // A serial device (PHONEDOOR_COMn=/dev/ttyS0 and the like) through termios: the speed and frame of the
 // BIOS parameter byte, raw bytes, no flow control in the driver (the door makes its own CTS wait), CTS
-// and carrier read from the modem status lines on every check, DTR and RTS raised before each byte.
-// Closing puts the device's settings back but never hangs up. A device without modem status lines,
-// such as a pseudo-terminal, counts CTS as on, and carrier as on until the far side hangs up.
+// and carrier read from the modem status lines on every check, DTR and RTS raised with the first byte.
+// Output is gathered as on every line (output.h). Closing puts the device's settings back but never
+// hangs up. A device without modem status lines, such as a pseudo-terminal, counts CTS as on, and
+// carrier as on until the far side hangs up.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -20,13 +21,16 @@ namespace {
 
 int Fd = -1;
 termios Saved;
+// Nothing else drops DTR or RTS while the door holds the port, so once up they stay up.
+bool ControlRaised = false;
 
 // Speeds of the parameter byte's bits 7 to 5, as BIOS interrupt 14h reads them.
 constexpr speed_t Speeds[8] = {B110, B150, B300, B600, B1200, B2400, B4800, B9600};
 constexpr tcflag_t WordLengths[4] = {CS5, CS6, CS7, CS8};
 
 // CLOCAL, so that neither this open nor a read waits for carrier (the door watches DCD itself), and
-// HUPCL off from the start. Returns why the device cannot be used, or nullptr.
+// HUPCL off from the start. The descriptor stays non-blocking, as the line's output needs it.
+// Returns why the device cannot be used, or nullptr.
 const char* OpenDevice(const char* path) {
   Fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (Fd < 0) return std::strerror(errno);
@@ -38,7 +42,6 @@ const char* OpenDevice(const char* path) {
   termios local = Saved;
   local.c_cflag = (local.c_cflag | CLOCAL) & ~HUPCL;
   tcsetattr(Fd, TCSANOW, &local);
-  fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) & ~O_NONBLOCK);
   return nullptr;
 }
 
@@ -71,11 +74,15 @@ void Open(uint8_t parameters, void (*receive)(uint8_t)) {
   termios settings = LineSettings(parameters);
   tcsetattr(Fd, TCSANOW, &settings);
   StartReceiver({Fd, receive, nullptr});
+  OpenLineOutput(Fd);
+  ControlRaised = false;
 }
 
 void RaiseControl() {
+  if (ControlRaised) return;
   int lines = TIOCM_DTR | TIOCM_RTS;
   ioctl(Fd, TIOCMBIS, &lines);
+  ControlRaised = true;
 }
 
 // False when the device has no modem status lines.
@@ -92,16 +99,12 @@ bool Carrier() {
   return (lines & TIOCM_CAR) != 0;
 }
 
-// The driver's output buffer stands in for the holding register: a write waits while it is full.
-bool TransmitterReady() { return true; }
-
-// Each byte goes out as it is sent: the handshake before it was made for that byte.
-void Send(uint8_t byte) { WriteAll(Fd, &byte, 1); }
+void Send(uint8_t byte) { Put(Fd, &byte, 1); }
 
 // The settings go back as they were, except that HUPCL stays off: the descriptor's last close, at the
 // end of the program, must not drop DTR under the board's caller. Safe in a signal handler.
 void Close() {
-  StopReceiver();
+  StopLine();
   termios back = Saved;
   back.c_cflag &= ~HUPCL;
   tcsetattr(Fd, TCSADRAIN, &back);
@@ -109,6 +112,13 @@ void Close() {
 
 }  // namespace
 
-const PortDriver SerialDriver = {Select, Open, RaiseControl, ClearToSend, TransmitterReady, Send, Carrier, Close};
+const PortDriver SerialDriver = {.select = Select,
+                                 .open = Open,
+                                 .raiseControl = RaiseControl,
+                                 .clearToSend = ClearToSend,
+                                 .transmitterReady = RoomForAByte,
+                                 .send = Send,
+                                 .carrier = Carrier,
+                                 .close = Close};
 
 }  // namespace posix

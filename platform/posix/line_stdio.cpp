@@ -41,6 +41,7 @@ void TakeOver() {
   }
   SetStdoutRole(StdoutRole::Line);
   StartReceiver({STDIN_FILENO, Receive, nullptr});
+  OpenLineOutput(STDOUT_FILENO);
 }
 
 void Send(uint8_t byte) {
@@ -51,12 +52,19 @@ void Send(uint8_t byte) {
 bool Carrier() { return !ReceiverHungUp(); }
 
 void Close() {
-  StopReceiver();
+  StopLine();
   Taken = false;
 }
 
 }  // namespace
 
-const PortDriver StdioDriver = {Select, Open, NoControl, AlwaysOn, AlwaysOn, Send, Carrier, Close};
+const PortDriver StdioDriver = {.select = Select,
+                                .open = Open,
+                                .raiseControl = NoControl,
+                                .clearToSend = AlwaysOn,
+                                .transmitterReady = RoomForAByte,
+                                .send = Send,
+                                .carrier = Carrier,
+                                .close = Close};
 
 }  // namespace posix

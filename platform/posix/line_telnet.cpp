@@ -19,7 +19,11 @@ void Filter(const uint8_t* bytes, int count, void (*receive)(uint8_t)) { TelnetR
 void Open(uint8_t, void (*receive)(uint8_t)) {
   Reader = TelnetReader();
   StartReceiver({Fd, receive, Filter});
+  OpenLineOutput(Fd);
 }
+
+// A 0xFF byte goes out as two.
+bool TransmitterReady() { return LineHasRoom(2); }
 
 void Send(uint8_t byte) {
   const uint8_t doubled[2] = {byte, byte};
@@ -30,6 +34,13 @@ bool Carrier() { return !ReceiverHungUp(); }
 
 }  // namespace
 
-const PortDriver TelnetDriver = {Select, Open, NoControl, AlwaysOn, AlwaysOn, Send, Carrier, StopReceiver};
+const PortDriver TelnetDriver = {.select = Select,
+                                 .open = Open,
+                                 .raiseControl = NoControl,
+                                 .clearToSend = AlwaysOn,
+                                 .transmitterReady = TransmitterReady,
+                                 .send = Send,
+                                 .carrier = Carrier,
+                                 .close = StopLine};
 
 }  // namespace posix

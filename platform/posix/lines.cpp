@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/posix/output.h"
 #include "platform/posix/port_driver.h"
 
 namespace posix {
@@ -78,7 +79,11 @@ void Open(int16_t index, uint8_t parameters, void (*receive)(uint8_t)) {
   Active = Resolve(index);
   Active->open(parameters, receive);
 }
-void RaiseControl() { Active->raiseControl(); }
+// Every byte's handshake begins here, as a PC's begins with its write of the modem control register.
+void RaiseControl() {
+  StartLineHandshake();
+  Active->raiseControl();
+}
 bool ClearToSend() { return Active->clearToSend(); }
 bool TransmitterReady() { return Active->transmitterReady(); }
 void Send(uint8_t byte) {

@@ -1,63 +1,201 @@
 // Gathered output on Linux; see output.h.
 #include "platform/posix/output.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstddef>
+#include <cstring>
 
 namespace posix {
 namespace {
+
+constexpr int Capacity = 2048;
+// A socket or a terminal reports POLLOUT only once a good part of its buffer is free again, while a
+// write succeeds as soon as any of it is: a stalled line is tried again this often.
+constexpr int RetryMs = 5;
 
 // The line and standard output are all the door writes on: a few slots are plenty.
 struct Pending {
   int fd = -1;
   int filled = 0;
-  uint8_t bytes[2048];
+  uint8_t bytes[Capacity];
 };
 Pending Slots[4];
 
-void Flush(Pending& slot) {
+struct Line {
+  int fd = -1;
+  bool socket = false;
+  int restoreFlags = -1;  // the descriptor's flags before the open made it non-blocking
+  bool waitOver = false;  // the current byte's handshake has had its wait
+};
+Line CallerLine;
+
+bool IsLine(const Pending& slot) { return slot.fd >= 0 && slot.fd == CallerLine.fd; }
+int Free(const Pending& slot) { return Capacity - slot.filled; }
+
+Pending* Find(int fd) {
+  for (Pending& slot : Slots)
+    if (slot.fd == fd) return &slot;
+  return nullptr;
+}
+
+Pending* LineSlot() { return CallerLine.fd >= 0 ? Find(CallerLine.fd) : nullptr; }
+
+void FlushBlocking(Pending& slot) {
   WriteAll(slot.fd, slot.bytes, slot.filled);
   slot.filled = 0;
 }
 
+// A free slot, else the first that is not the line's once its bytes are out: the line's bytes wait
+// for its far side and never for another descriptor.
 Pending& SlotFor(int fd) {
+  if (Pending* slot = Find(fd)) return *slot;
+  Pending* chosen = nullptr;
   for (Pending& slot : Slots)
-    if (slot.fd == fd) return slot;
-  for (Pending& slot : Slots)
-    if (slot.filled == 0) {
-      slot.fd = fd;
-      return slot;
-    }
-  Flush(Slots[0]);
-  Slots[0].fd = fd;
-  return Slots[0];
+    if (!IsLine(slot) && (chosen == nullptr || (chosen->filled > 0 && slot.filled == 0))) chosen = &slot;
+  FlushBlocking(*chosen);
+  chosen->fd = fd;
+  return *chosen;
+}
+
+timespec After(int ms) {
+  timespec at;
+  clock_gettime(CLOCK_MONOTONIC, &at);
+  at.tv_sec += ms / 1000;
+  at.tv_nsec += (ms % 1000) * 1000000L;
+  if (at.tv_nsec >= 1000000000L) {
+    at.tv_sec++;
+    at.tv_nsec -= 1000000000L;
+  }
+  return at;
+}
+
+// Whole milliseconds left until at, rounded up; 0 once it has passed.
+int MsUntil(const timespec& at) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  long long left = (at.tv_sec - now.tv_sec) * 1000000000LL + (at.tv_nsec - now.tv_nsec);
+  return left <= 0 ? 0 : static_cast<int>((left + 999999) / 1000000);
+}
+
+bool WaitWritable(int fd, int ms) {
+  pollfd want = {fd, POLLOUT, 0};
+  return poll(&want, 1, ms) > 0;
+}
+
+// One write of the line that never blocks; what it takes leaves the buffer. A far side that has gone
+// takes everything, and loses it. True when any byte went.
+bool WriteLine(Pending& slot) {
+  if (slot.filled == 0) return false;
+  size_t count = static_cast<size_t>(slot.filled);
+  ssize_t put;
+  do put = CallerLine.socket ? send(slot.fd, slot.bytes, count, MSG_DONTWAIT | MSG_NOSIGNAL) : write(slot.fd, slot.bytes, count);
+  while (put < 0 && errno == EINTR);
+  if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+  int gone = put < 0 ? slot.filled : static_cast<int>(put);
+  std::memmove(slot.bytes, slot.bytes + gone, static_cast<size_t>(slot.filled - gone));
+  slot.filled -= gone;
+  return gone > 0;
+}
+
+// Writes the line until want bytes of its buffer are free. The far side has LineWaitMs to take some,
+// and as long again after each time it does.
+bool MakeRoom(Pending& slot, int want) {
+  timespec until = After(LineWaitMs);
+  for (;;) {
+    if (WriteLine(slot)) until = After(LineWaitMs);
+    if (Free(slot) >= want) return true;
+    int left = MsUntil(until);
+    if (left == 0) return false;
+    WaitWritable(slot.fd, left < RetryMs ? left : RetryMs);
+  }
 }
 
 }  // namespace
 
 void Put(int fd, const uint8_t* bytes, int count) {
   Pending& slot = SlotFor(fd);
+  if (IsLine(slot) && Free(slot) < count) return;  // sent without room: not taken
   for (int i = 0; i < count; i++) {
-    if (slot.filled == static_cast<int>(sizeof slot.bytes)) Flush(slot);
+    if (Free(slot) == 0) FlushBlocking(slot);
     slot.bytes[slot.filled++] = bytes[i];
   }
 }
 
 void FlushOutput() {
-  for (Pending& slot : Slots)
-    if (slot.filled > 0) Flush(slot);
+  for (Pending& slot : Slots) {
+    if (slot.filled == 0) continue;
+    if (IsLine(slot)) WriteLine(slot);
+    else FlushBlocking(slot);
+  }
+}
+
+void Pause(int ms) {
+  FlushOutput();
+  timespec until = After(ms);
+  Pending* line = LineSlot();
+  while (line && line->filled > 0 && WaitWritable(line->fd, MsUntil(until)) && WriteLine(*line)) {
+  }
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}
+
+void FinishOutput() {
+  for (Pending& slot : Slots) {
+    if (slot.filled == 0) continue;
+    if (IsLine(slot)) MakeRoom(slot, Capacity);
+    else FlushBlocking(slot);
+  }
 }
 
 void WriteAll(int fd, const uint8_t* bytes, int count) {
   while (count > 0) {
     ssize_t put = write(fd, bytes, static_cast<size_t>(count));
     if (put < 0 && errno == EINTR) continue;
+    // The descriptor may share its flags with the line's (a terminal on all three standard ones).
+    if (put < 0 && errno == EAGAIN) {
+      WaitWritable(fd, -1);
+      continue;
+    }
     if (put <= 0) return;  // the far side has gone: the bytes count as sent and lost
     bytes += put;
     count -= static_cast<int>(put);
   }
 }
+
+void OpenLineOutput(int fd) {
+  Pending& slot = SlotFor(fd);
+  FlushBlocking(slot);
+  struct stat status;
+  CallerLine = Line{.fd = fd, .socket = fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode)};
+  if (CallerLine.socket) return;
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0)
+    CallerLine.restoreFlags = flags;
+}
+
+void CloseLineOutput() {
+  Pending* slot = LineSlot();
+  if (slot == nullptr) return;
+  MakeRoom(*slot, Capacity);
+  slot->filled = 0;
+  if (CallerLine.restoreFlags >= 0) fcntl(CallerLine.fd, F_SETFL, CallerLine.restoreFlags);
+  CallerLine = Line();
+}
+
+bool LineHasRoom(int count) {
+  Pending* slot = LineSlot();
+  if (slot == nullptr || Free(*slot) >= count) return true;
+  if (CallerLine.waitOver) return false;
+  CallerLine.waitOver = !MakeRoom(*slot, count);
+  return !CallerLine.waitOver;
+}
+
+void StartLineHandshake() { CallerLine.waitOver = false; }
 
 }  // namespace posix

@@ -1,16 +1,43 @@
-// Output to a descriptor on Linux. The door hands the line and the local echo one byte at a time;
+// Output to descriptors on Linux. The door hands the line and the local echo one byte at a time;
 // Put gathers them per descriptor so that a screen goes out in a few writes, not a system call (and,
-// on a socket, a packet) per byte. Everything gathered goes out before the door waits for the caller,
-// reads the keyboard, works on a file, writes a message of its own, or ends, so the caller never waits
-// for bytes while the door does something else.
+// on a socket, a packet) per byte. What is gathered goes out when its buffer is full and before the
+// program waits: a prompt's poll or any other delay, the keyboard, a message of its own, the end.
+//
+// The caller's line is the one descriptor that is never waited on without a bound, so that a far side
+// that stops reading cannot hold the door. It is written without blocking, and what the far side does
+// not take yet stays gathered. A byte sent on it counts as taken when it fits in that buffer; when the
+// buffer is full, the far side has LineWaitMs to take some of it, as a PC's handshake gives the UART
+// its 32767 status reads, and a byte that finds no room in that time is not taken.
 #pragma once
 #include <cstdint>
 
 namespace posix {
 
+// Long enough for a character at the slowest speed the door sets (300 baud, 33 ms), so that a far side
+// that takes bytes at all never runs into it.
+inline constexpr int LineWaitMs = 50;
+
 void Put(int fd, const uint8_t* bytes, int count);
+// Writes what is gathered; the caller's line takes what it takes at once.
 void FlushOutput();
+// A delay of ms milliseconds, during which the caller's line is written as it takes bytes.
+void Pause(int ms);
+// At the end: everything gathered goes out, the caller's line's for as long as its far side takes some
+// within every LineWaitMs.
+void FinishOutput();
 // Writes every byte at once, retrying short writes; a far side that has gone just loses them.
 void WriteAll(int fd, const uint8_t* bytes, int count);
+
+// The caller's line is on fd until CloseLineOutput. A socket is written with non-blocking sends; any
+// other descriptor is made non-blocking and gets its flags back at the close, which first writes what
+// is gathered as FinishOutput does and drops what the far side does not take. Both are safe in a
+// signal handler.
+void OpenLineOutput(int fd);
+void CloseLineOutput();
+// The transmitter-ready check: true when count more bytes fit in what is gathered for the line (or no
+// line is open). One byte's handshake waits at most LineWaitMs however often it asks; once that wait is
+// over it is false at once, until StartLineHandshake begins the next byte's.
+bool LineHasRoom(int count);
+void StartLineHandshake();
 
 }  // namespace posix

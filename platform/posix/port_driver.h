@@ -37,6 +37,11 @@ void StartReceiver(const Receiver& receiver);
 void StopReceiver();
 bool ReceiverHungUp();
 
+// What every line with a far side shares: the transmitter is ready when the byte fits in the line's
+// gathered output (output.h), and the close stops the receiver and gives the descriptor back.
+bool RoomForAByte();
+void StopLine();
+
 // Parses "N" as a descriptor number; false for anything else.
 bool ParseDescriptor(const char* text, int* fd);
 // The select of a line on an inherited descriptor: value is prefix followed by N, and *usable tells

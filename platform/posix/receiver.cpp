@@ -12,6 +12,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/posix/output.h"
 #include "platform/posix/port_driver.h"
 
 namespace posix {
@@ -21,35 +22,44 @@ namespace {
 // when the port is opened again before that thread has looked.
 std::atomic<unsigned> Generation{0};
 std::atomic<bool> HungUp{false};
+// The write end of the running thread's stop pipe. The thread sleeps in poll with no time limit, on
+// its descriptor and the pipe's read end; closing this end wakes it. Each end has one owner, so no
+// descriptor is closed twice or used after another has taken its number.
+int StopEnd = -1;
 
-void Run(Receiver receiver, unsigned generation) {
+void Run(Receiver receiver, int stop, unsigned generation) {
   uint8_t bytes[256];
   auto current = [generation] { return Generation.load() == generation; };
-  while (current()) {
-    pollfd want = {receiver.fd, POLLIN, 0};
-    int ready = poll(&want, 1, 50);
+  for (;;) {
+    pollfd want[2] = {{receiver.fd, POLLIN, 0}, {stop, POLLIN, 0}};
+    int ready = poll(want, 2, -1);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) continue;
+    if (ready < 0 || want[1].revents != 0 || !current()) break;
     ssize_t got = read(receiver.fd, bytes, sizeof bytes);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (got <= 0) break;
-    if (!current()) return;
+    if (got <= 0 || !current()) break;
     if (receiver.filter) receiver.filter(bytes, static_cast<int>(got), receiver.receive);
     else for (ssize_t i = 0; i < got; i++) receiver.receive(bytes[i]);
   }
   if (current()) HungUp.store(true);
+  close(stop);
 }
 
 }  // namespace
 
 void StartReceiver(const Receiver& receiver) {
   HungUp.store(false);
-  std::thread(Run, receiver, ++Generation).detach();
+  int stop[2] = {-1, -1};
+  if (pipe2(stop, O_CLOEXEC) != 0) stop[0] = stop[1] = -1;  // poll skips -1; the generation still stops it
+  StopEnd = stop[1];
+  std::thread(Run, receiver, stop[0], ++Generation).detach();
 }
 
-// The thread sees the new generation within one poll; the program may end before that, which loses
-// nothing.
-void StopReceiver() { ++Generation; }
+void StopReceiver() {
+  ++Generation;
+  if (StopEnd >= 0) close(StopEnd);
+  StopEnd = -1;
+}
 
 bool ReceiverHungUp() { return HungUp.load(); }
 
@@ -68,6 +78,13 @@ bool SelectDescriptor(const char* value, const char* prefix, int* fd, bool* usab
   *usable = ParseDescriptor(value + length, fd) && fcntl(*fd, F_GETFD) != -1;
   if (!*usable) std::fprintf(stderr, "phonedoor: %s is not an open descriptor; the port is absent\n", value);
   return true;
+}
+
+bool RoomForAByte() { return LineHasRoom(1); }
+
+void StopLine() {
+  StopReceiver();
+  CloseLineOutput();
 }
 
 void NoControl() {}

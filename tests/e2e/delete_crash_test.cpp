@@ -46,11 +46,15 @@ const Directory& TheDirectory() {
   return directory;
 }
 
-// Choice 2 and the doomed name, up to the moment the delete begins: the answer's closing line ends.
+// Choice 2 and the doomed name, up to the moment the delete begins: the work file is there. (What the
+// door sends meanwhile goes out at its next prompt, so the screen cannot tell.)
 void StartDelete(Door& door) {
   ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
   door.Type("2\r" + Doomed + "\r");
-  ASSERT_TRUE(door.WaitFor("What is the name? " + Doomed + "\r\n\r\n"));
+  for (Clock::time_point until = Clock::now() + std::chrono::seconds(10); !door.Exists("TEMP.lst");) {
+    ASSERT_LT(Clock::now(), until) << "the delete did not begin";
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
 }
 
 Options OnTheDirectory() {
@@ -65,7 +69,7 @@ Clock::duration TimeADelete() {
   StartDelete(door);
   Clock::time_point start = Clock::now();
   // The menu comes back when the delete is done.
-  bool back = door.WaitFor("\r\n\r\n" + e2e::MenuScreen(true), 60000);
+  bool back = door.WaitFor("What is the name? " + Doomed + "\r\n\r\n" + e2e::MenuScreen(true), 60000);
   Clock::duration took = Clock::now() - start;
   door.Type("7\r");
   EXPECT_TRUE(back && door.Finish(60000) == 0);

@@ -81,12 +81,12 @@ class LinuxLauncher : public Launcher {
     std::vector<char*> argv = {const_cast<char*>(PHONEDOOR_BINARY)};
     for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    int pair[2] = {-1, -1};
-    if (options.callerOnSocket && socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return -1;
+    int pair[2] = {-1, options.ownLine};
+    if (options.ownLine < 0 && options.callerOnSocket && socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return -1;
     pid_ = fork();
     if (pid_ == 0) RunDoor(node, options.runAsUser, argv.data(), envp.data(), pair[1]);
     running_ = pid_ > 0;
-    if (pair[1] >= 0) close(pair[1]);
+    if (pair[1] >= 0 && pair[1] != options.ownLine) close(pair[1]);
     return pair[0];
   }
 

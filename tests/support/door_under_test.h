@@ -28,6 +28,8 @@ struct Options {
   std::vector<std::string> environment;  // Linux only: extra "NAME=value"
   std::vector<std::string> arguments;    // the door's command line after its name
   bool callerOnSocket = true;            // false: no caller, no line is handed to the door
+  int ownLine = -1;                      // Linux only: a descriptor of the test's own put on fd 3
+                                         // instead of a socket pair (the test then plays the caller)
   std::string keyboard;                  // the local keyboard's bytes (the program's standard input)
   uid_t runAsUser = 0;                   // Linux only, nonzero: the door runs as that user
 };
