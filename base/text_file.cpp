@@ -9,8 +9,9 @@ constexpr uint8_t CR = 13;
 constexpr uint8_t LF = 10;
 constexpr uint16_t AppendScan = 128;
 
-void Reset(TextFile& file, FileHandle handle, bool writing) {
+void Reset(TextFile& file, FileHandle handle, bool writing, LineEnds lineEnds = LineEnds::CrOnly) {
   file.handle = handle;
+  file.lineEnds = lineEnds;
   file.open = true;
   file.writing = writing;
   file.position = 0;
@@ -37,6 +38,10 @@ uint16_t Peek(TextFile& file, int16_t* byte) {
   return ErrNone;
 }
 
+bool EndsLine(const TextFile& file, int16_t byte) {
+  return byte == CR || (byte == LF && file.lineEnds == LineEnds::CrOrLf);
+}
+
 uint16_t Flush(TextFile& file) {
   if (!file.writing || file.filled == 0) return ErrNone;
   uint16_t count = file.filled;
@@ -46,10 +51,10 @@ uint16_t Flush(TextFile& file) {
 
 }  // namespace
 
-uint16_t TextOpenRead(TextFile& file, const char* path) {
+uint16_t TextOpenRead(TextFile& file, const char* path, LineEnds lineEnds) {
   FileHandle handle;
   if (uint16_t error = FileOpenRead(path, &handle)) return error;
-  Reset(file, handle, false);
+  Reset(file, handle, false, lineEnds);
   return ErrNone;
 }
 
@@ -60,10 +65,10 @@ uint16_t TextCreate(TextFile& file, const char* path) {
   return ErrNone;
 }
 
-uint16_t TextOpenAppend(TextFile& file, const char* path, bool* lineOpen) {
+uint16_t TextOpenAppend(TextFile& file, const char* path, bool* lineOpen, LineEnds lineEnds) {
   FileHandle handle;
   if (uint16_t error = FileOpenReadWrite(path, &handle)) return error;
-  Reset(file, handle, true);
+  Reset(file, handle, true, lineEnds);
   uint32_t size = 0;
   uint16_t error = FileSize(handle, &size);
   uint32_t start = size > AppendScan ? size - AppendScan : 0;
@@ -80,9 +85,9 @@ uint16_t TextOpenAppend(TextFile& file, const char* path, bool* lineOpen) {
     file.open = false;
     return error;
   }
-  bool endsInCr = end >= 1 && file.buffer[end - 1] == CR;
+  bool endsInLineEnd = end >= 1 && EndsLine(file, file.buffer[end - 1]);
   bool endsInCrLf = end >= 2 && file.buffer[end - 2] == CR && file.buffer[end - 1] == LF;
-  *lineOpen = start + end > 0 && !endsInCr && !endsInCrLf;
+  *lineOpen = start + end > 0 && !endsInLineEnd && !endsInCrLf;
   return ErrNone;
 }
 
@@ -111,13 +116,15 @@ uint16_t TextReadPiece(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* len
       *lineEnded = true;
       return ErrNone;
     }
-    if (byte == CR) break;
+    if (EndsLine(file, byte)) break;
     if (*length == cap) return ErrNone;
     out[(*length)++] = static_cast<uint8_t>(byte);
     file.position++;
   }
   *lineEnded = true;
   file.position++;
+  // A bare LF is a whole line end; a CR takes one LF after it.
+  if (byte == LF) return ErrNone;
   if (uint16_t error = Peek(file, &byte)) return error;
   if (byte == LF) file.position++;
   return ErrNone;

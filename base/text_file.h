@@ -1,6 +1,7 @@
 // The DOS text-file rules, once for every file the door reads or writes: CR ends a line and one LF
 // after it belongs to it; a Ctrl-Z or the end of the file ends the data; bounded line reads skip the
 // rest of the line; creating empties; the append opening cuts at a Ctrl-Z in the last 128 bytes.
+// A file that other tools on the system may write can be read with a bare LF as a line end too.
 // Reads and writes go through a block buffer. Every call returns a DOS error number, 0 for success.
 #pragma once
 #include <cstdint>
@@ -11,6 +12,10 @@
 inline constexpr uint8_t CtrlZ = 26;
 inline constexpr uint16_t TextBlockSize = 512;
 
+// What ends a line when reading. CrOnly: a CR, with one LF after it belonging to it; a bare LF is an
+// ordinary byte. CrOrLf: a CR, a CR LF or a bare LF each end one line.
+enum class LineEnds : uint8_t { CrOnly, CrOrLf };
+
 struct TextFile {
   platform::FileHandle handle = -1;
   bool open = false;
@@ -18,20 +23,21 @@ struct TextFile {
   uint16_t position = 0;  // next byte of buffer to read
   uint16_t filled = 0;    // bytes in buffer (read data, or pending writes)
   bool physicalEnd = false;
+  LineEnds lineEnds = LineEnds::CrOnly;
   uint8_t buffer[TextBlockSize] = {};
 };
 
-uint16_t TextOpenRead(TextFile& file, const char* path);
+uint16_t TextOpenRead(TextFile& file, const char* path, LineEnds lineEnds = LineEnds::CrOnly);
 uint16_t TextCreate(TextFile& file, const char* path);
 // Opens an existing file for appending after the Ctrl-Z cut. *lineOpen tells whether the data left
-// ends inside a line (no CR, or CR LF, at its end), so that a caller can end that line first.
-uint16_t TextOpenAppend(TextFile& file, const char* path, bool* lineOpen);
+// ends inside a line (no line end of lineEnds at its end), so that a caller can end that line first.
+uint16_t TextOpenAppend(TextFile& file, const char* path, bool* lineOpen, LineEnds lineEnds = LineEnds::CrOnly);
 uint16_t TextClose(TextFile& file);
 
 // True at a Ctrl-Z or at the end of the file.
 uint16_t TextAtEnd(TextFile& file, bool* atEnd);
-// Reads up to cap bytes of the current line. When the line ends within them (CR, Ctrl-Z or the end
-// of the data), *lineEnded is set and a CR with one LF after it is taken; a Ctrl-Z stays unread.
+// Reads up to cap bytes of the current line. When the line ends within them (its line end, Ctrl-Z or
+// the end of the data), *lineEnded is set and the line end is taken; a Ctrl-Z stays unread.
 uint16_t TextReadPiece(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* length, bool* lineEnded);
 // Reads a line into at most cap bytes and skips the rest of it.
 uint16_t TextReadLine(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* length);

@@ -16,6 +16,9 @@ void TakeColumns(const BoundedText<79>& line, uint16_t column, BoundedText<N>& f
   for (uint16_t i = column - 1; i < line.Length() && i < column - 1 + N; i++) field.Append(line[i]);
 }
 
+// The file is shared with the board's own tools, and an editor on Linux ends its lines in a bare LF.
+constexpr LineEnds DirectoryLineEnds = LineEnds::CrOrLf;
+
 struct PathText {
   char path[80];
   PathText() { DirectoryPath.CopyToC(path); }
@@ -54,7 +57,9 @@ DirectoryEntry SplitEntryLine(const BoundedText<79>& line) {
   return entry;
 }
 
-bool OpenDirectoryForReading(TextFile& file) { return TextOpenRead(file, PathText().path) == 0; }
+bool OpenDirectoryForReading(TextFile& file) {
+  return TextOpenRead(file, PathText().path, DirectoryLineEnds) == 0;
+}
 
 bool DirectoryAtEnd(TextFile& file) {
   bool atEnd = false;
@@ -75,7 +80,7 @@ void OpenDirectoryForAppending(TextFile& file) {
   }
   platform::FileClose(probe);
   bool lineOpen = false;
-  CheckIo(TextOpenAppend(file, name.path, &lineOpen), "opening PHONE.LST");
+  CheckIo(TextOpenAppend(file, name.path, &lineOpen, DirectoryLineEnds), "opening PHONE.LST");
   // The line end waits in the write buffer with the new line: nothing reaches the file before that.
   if (lineOpen) CheckIo(TextWriteLine(file, nullptr, 0), "writing PHONE.LST");
 }

@@ -17,10 +17,10 @@ class TextFileTest : public ::testing::Test {
 
   // Every line up to the end of the data, each read into a text of N.
   template <uint16_t N>
-  std::vector<std::string> ReadAll(const std::string& bytes) {
+  std::vector<std::string> ReadAll(const std::string& bytes, LineEnds lineEnds = LineEnds::CrOnly) {
     fake::WriteFile("T.TXT", bytes);
     TextFile file;
-    EXPECT_EQ(TextOpenRead(file, "T.TXT"), 0);
+    EXPECT_EQ(TextOpenRead(file, "T.TXT", lineEnds), 0);
     std::vector<std::string> lines;
     for (;;) {
       bool atEnd = false;
@@ -36,6 +36,28 @@ class TextFileTest : public ::testing::Test {
 };
 
 using Lines = std::vector<std::string>;
+
+struct Appended {
+  bool lineOpen;
+  std::string after;
+  bool operator==(const Appended&) const = default;
+};
+
+// Appends "new" as a line to a file of before: whether the opening found the last line open, and the
+// file afterwards.
+Appended AppendNew(const std::string& before, LineEnds lineEnds) {
+  fake::WriteFile("T.TXT", before);
+  TextFile file;
+  bool lineOpen = false;
+  EXPECT_EQ(TextOpenAppend(file, "T.TXT", &lineOpen, lineEnds), 0);
+  EXPECT_EQ(TextWriteLine(file, BoundedText<3>("new")), 0);
+  EXPECT_EQ(TextClose(file), 0);
+  return {lineOpen, fake::ReadFile("T.TXT")};
+}
+
+std::ostream& operator<<(std::ostream& out, const Appended& a) {
+  return out << (a.lineOpen ? "open, " : "closed, ") << ::testing::PrintToString(a.after);
+}
 
 TEST(BoundedTextTest, KeepsTheFirstNBytesSilently) {
   BoundedText<5> text("115200");
@@ -75,6 +97,28 @@ TEST_F(TextFileTest, LineEndsFollowTheDosRules) {
       {"an empty file", "", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadAll<79>(c.bytes), c.lines) << c.what;
+}
+
+TEST_F(TextFileTest, ABareLfEndsALineWhenAsked) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"bare LF lines", "one\ntwo\n", {"one", "two"}},
+      {"CR LF is still one line end", "one\r\ntwo\r\n", {"one", "two"}},
+      {"a bare CR", "one\rtwo", {"one", "two"}},
+      {"mixed", "one\ntwo\r\nthree\rfour\n", {"one", "two", "three", "four"}},
+      {"LF CR is two line ends", "one\n\rtwo", {"one", "", "two"}},
+      {"LF LF is an empty line", "one\n\ntwo", {"one", "", "two"}},
+      {"a Ctrl-Z still ends the data", "one\ntw\x1ao\n", {"one", "tw"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadAll<79>(c.bytes, LineEnds::CrOrLf), c.lines) << c.what;
+  // The skip of an overlong line stops at its bare LF.
+  EXPECT_EQ(ReadAll<3>("abcdef\nghi\n", LineEnds::CrOrLf), (Lines{"abc", "ghi"}));
+  // Across a block border: the LF that follows a CR in the next block still belongs to it.
+  std::string a(TextBlockSize - 1, 'a');
+  EXPECT_EQ(ReadAll<255>(a + "\r\nb\n", LineEnds::CrOrLf), (Lines{a.substr(0, 255), "b"}));
 }
 
 TEST_F(TextFileTest, ABoundedReadSkipsTheRestOfTheLine) {
@@ -135,15 +179,25 @@ TEST_F(TextFileTest, AppendingCutsAtACtrlZInTheLast128Bytes) {
       {"a bare CR ends the line", "a\r", "a\rnew\r\n", false},
       {"an empty file", "", "new\r\n", false},
   };
+  for (const Case& c : cases) EXPECT_EQ(AppendNew(c.before, LineEnds::CrOnly), (Appended{c.lineOpen, c.after})) << c.what;
+}
+
+TEST_F(TextFileTest, TheLastLineIsOpenByTheLineEndsOfTheFile) {
+  struct Case {
+    const char* what;
+    std::string before;
+    LineEnds lineEnds;
+    bool lineOpen;
+  } cases[] = {
+      {"a bare LF is no line end", "a\n", LineEnds::CrOnly, true},
+      {"a bare LF ends the line", "a\n", LineEnds::CrOrLf, false},
+      {"CR LF", "a\r\n", LineEnds::CrOrLf, false},
+      {"a bare LF before a Ctrl-Z", "a\n\x1a", LineEnds::CrOrLf, false},
+      {"an open line", "a\nb", LineEnds::CrOrLf, true},
+  };
   for (const Case& c : cases) {
-    fake::WriteFile("T.TXT", c.before);
-    TextFile file;
-    bool lineOpen = !c.lineOpen;
-    ASSERT_EQ(TextOpenAppend(file, "T.TXT", &lineOpen), 0) << c.what;
-    EXPECT_EQ(lineOpen, c.lineOpen) << c.what;
-    ASSERT_EQ(TextWriteLine(file, BoundedText<3>("new")), 0);
-    ASSERT_EQ(TextClose(file), 0);
-    EXPECT_EQ(fake::ReadFile("T.TXT"), c.after) << c.what;
+    std::string kept = c.before.substr(0, c.before.find('\x1a'));
+    EXPECT_EQ(AppendNew(c.before, c.lineEnds), (Appended{c.lineOpen, kept + "new\r\n"})) << c.what;
   }
 }
 
