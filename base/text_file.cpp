@@ -8,6 +8,9 @@ namespace {
 constexpr uint8_t CR = 13;
 constexpr uint8_t LF = 10;
 constexpr uint16_t AppendScan = 128;
+// Bytes read before the scanned ones, so that a Ctrl-Z first in the scan still shows how the data
+// before it ends: a CR LF takes two.
+constexpr uint16_t LookBack = 2;
 
 void Reset(TextFile& file, FileHandle handle, bool writing, LineEnds lineEnds = LineEnds::CrOnly) {
   file.handle = handle;
@@ -71,12 +74,13 @@ uint16_t TextOpenAppend(TextFile& file, const char* path, bool* lineOpen, LineEn
   Reset(file, handle, true, lineEnds);
   uint32_t size = 0;
   uint16_t error = FileSize(handle, &size);
-  uint32_t start = size > AppendScan ? size - AppendScan : 0;
+  uint32_t scan = size > AppendScan ? size - AppendScan : 0;
+  uint32_t start = scan > LookBack ? scan - LookBack : 0;
   uint16_t got = 0;
   if (!error) error = FileSeek(handle, start);
   if (!error) error = FileRead(handle, file.buffer, static_cast<uint16_t>(size - start), &got);
   uint16_t end = got;
-  for (uint16_t i = 0; i < got; i++)
+  for (uint16_t i = static_cast<uint16_t>(scan - start); i < got; i++)
     if (file.buffer[i] == CtrlZ) { end = i; break; }
   if (!error) error = FileSeek(handle, start + end);
   if (!error && end < got) error = FileTruncate(handle);

@@ -177,6 +177,9 @@ TEST_F(TextFileTest, AppendingCutsAtACtrlZInTheLast128Bytes) {
       {"an open last line", "a\r\nb", "a\r\nbnew\r\n", true},
       {"an open last line before a Ctrl-Z", "a\r\nb\x1a", "a\r\nbnew\r\n", true},
       {"a bare CR ends the line", "a\r", "a\rnew\r\n", false},
+      {"a Ctrl-Z first of the last 128 bytes, after CR LF", "a\r\n\x1a" + std::string(127, 'b'), "a\r\nnew\r\n", false},
+      {"a Ctrl-Z first of the last 128 bytes, in a line", "ab\x1a" + std::string(127, 'b'), "abnew\r\n", true},
+      {"a Ctrl-Z just before the last 128 bytes stays", "a\x1a" + std::string(128, 'b'), "a\x1a" + std::string(128, 'b') + "new\r\n", true},
       {"an empty file", "", "new\r\n", false},
   };
   for (const Case& c : cases) EXPECT_EQ(AppendNew(c.before, LineEnds::CrOnly), (Appended{c.lineOpen, c.after})) << c.what;
