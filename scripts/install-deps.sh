@@ -2,7 +2,7 @@
 # Installs what the build and the tests need and a fresh Debian machine may lack. Does nothing when
 # everything is there already; needs root (or sudo) otherwise.
 set -eu
-packages="cmake g++ g++-multilib libgtest-dev libgmock-dev socat expect telnet tmux tio"
+packages="cmake g++ g++-multilib libgtest-dev libgmock-dev socat expect telnet tmux tio clang-14 libclang-rt-14-dev"
 missing=""
 for package in $packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"
