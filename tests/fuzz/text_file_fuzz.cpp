@@ -21,21 +21,28 @@ std::vector<std::string> BoundedLines(const std::vector<std::string>& lines, siz
   return bounded;
 }
 
+// Every line up to the end of the data, each taken by readOne.
+template <typename ReadOne>
+std::vector<std::string> ReadAll(TextFile& file, ReadOne readOne) {
+  std::vector<std::string> lines;
+  for (bool atEnd = false;;) {
+    FUZZ_CHECK(TextAtEnd(file, &atEnd) == 0, "end test");
+    if (atEnd) return lines;
+    lines.push_back(readOne());
+  }
+}
+
 void CheckBoundedReads(LineEnds lineEnds, uint16_t cap, const std::vector<std::string>& expected) {
   TextFile file;
   FUZZ_CHECK(TextOpenRead(file, FileName, lineEnds) == 0, "open for reading");
-  std::vector<std::string> lines;
   uint8_t out[255];
-  for (bool atEnd = false;;) {
-    FUZZ_CHECK(TextAtEnd(file, &atEnd) == 0, "end test");
-    if (atEnd) break;
-    uint16_t length = 0;
+  uint16_t length = 0;
+  auto bounded = [&] {
     FUZZ_CHECK(TextReadLine(file, out, cap, &length) == 0 && length <= cap, "bounded read");
-    lines.emplace_back(reinterpret_cast<const char*>(out), length);
-  }
-  FUZZ_CHECK(lines == expected, "bounded lines differ from the rules");
-  uint16_t length = 1;
-  FUZZ_CHECK(TextReadLine(file, out, cap, &length) == 0 && length == 0, "reading on at the end gives empty lines");
+    return std::string(reinterpret_cast<const char*>(out), length);
+  };
+  FUZZ_CHECK(ReadAll(file, bounded) == expected, "bounded lines differ from the rules");
+  FUZZ_CHECK(bounded().empty(), "reading on at the end gives empty lines");
   FUZZ_CHECK(TextClose(file) == 0, "close");
 }
 
@@ -43,20 +50,17 @@ void CheckBoundedReads(LineEnds lineEnds, uint16_t cap, const std::vector<std::s
 void CheckPieces(LineEnds lineEnds, uint16_t cap, const std::vector<std::string>& expected) {
   TextFile file;
   FUZZ_CHECK(TextOpenRead(file, FileName, lineEnds) == 0, "open for reading");
-  std::vector<std::string> lines;
-  uint8_t out[255];
-  for (bool atEnd = false;;) {
-    FUZZ_CHECK(TextAtEnd(file, &atEnd) == 0, "end test");
-    if (atEnd) break;
+  auto joined = [&] {
     std::string line;
+    uint8_t out[255];
     for (bool lineEnded = false; !lineEnded;) {
       uint16_t length = 0;
       FUZZ_CHECK(TextReadPiece(file, out, cap, &length, &lineEnded) == 0 && length <= cap, "piece");
       line.append(reinterpret_cast<const char*>(out), length);
     }
-    lines.push_back(line);
-  }
-  FUZZ_CHECK(lines == expected, "pieces differ from the rules");
+    return line;
+  };
+  FUZZ_CHECK(ReadAll(file, joined) == expected, "pieces differ from the rules");
   TextClose(file);
 }
 
