@@ -11,8 +11,9 @@ constexpr BoundedText<2> LineEnd("\r\n");
 // An appended line with the line end before it, its own, and the Ctrl-Z that holds back the old tail.
 constexpr uint16_t AppendMost = 2 + 79 + 2 + 1;
 
-void Reset(TextFile& file, FileHandle handle, bool writing) {
+void Reset(TextFile& file, FileHandle handle, bool writing, LineEnds lineEnds) {
   file.handle = handle;
+  file.lineEnds = lineEnds;
   file.open = true;
   file.writing = writing;
   file.position = 0;
@@ -20,10 +21,11 @@ void Reset(TextFile& file, FileHandle handle, bool writing) {
   file.physicalEnd = false;
 }
 
-uint16_t OpenBy(uint16_t (*open)(const char*, FileHandle*), TextFile& file, const char* path, bool writing) {
+uint16_t OpenBy(uint16_t (*open)(const char*, FileHandle*), TextFile& file, const char* path, bool writing,
+                LineEnds lineEnds = LineEnds::CrOnly) {
   FileHandle handle;
   if (uint16_t error = open(path, &handle)) return error;
-  Reset(file, handle, writing);
+  Reset(file, handle, writing, lineEnds);
   return ErrNone;
 }
 
@@ -44,6 +46,10 @@ uint16_t Peek(TextFile& file, int16_t* byte) {
   *byte = -1;
   if (file.position < file.filled && file.buffer[file.position] != CtrlZ) *byte = file.buffer[file.position];
   return ErrNone;
+}
+
+bool EndsLine(const TextFile& file, int16_t byte) {
+  return byte == CR || (byte == LF && file.lineEnds == LineEnds::CrOrLf);
 }
 
 uint16_t Flush(TextFile& file) {
@@ -76,7 +82,7 @@ uint16_t FindDataEnd(TextFile& file, uint32_t size, uint32_t* end, bool* lineOpe
   }
   file.position = file.filled = 0;
   *end = at;
-  *lineOpen = at > 0 && last != CR && !(beforeLast == CR && last == LF);
+  *lineOpen = at > 0 && !EndsLine(file, last) && !(beforeLast == CR && last == LF);
   return ErrNone;
 }
 
@@ -96,13 +102,17 @@ uint16_t CutAt(FileHandle handle, uint32_t at) {
 
 }  // namespace
 
-uint16_t TextOpenRead(TextFile& file, const char* path) { return OpenBy(FileOpenRead, file, path, false); }
+uint16_t TextOpenRead(TextFile& file, const char* path, LineEnds lineEnds) {
+  return OpenBy(FileOpenRead, file, path, false, lineEnds);
+}
 
 uint16_t TextCreate(TextFile& file, const char* path) { return OpenBy(FileCreate, file, path, true); }
 
 uint16_t TextCreateNew(TextFile& file, const char* path) { return OpenBy(FileCreateNew, file, path, true); }
 
-uint16_t TextOpenReadWrite(TextFile& file, const char* path) { return OpenBy(FileOpenReadWrite, file, path, false); }
+uint16_t TextOpenReadWrite(TextFile& file, const char* path, LineEnds lineEnds) {
+  return OpenBy(FileOpenReadWrite, file, path, false, lineEnds);
+}
 
 uint16_t TextClose(TextFile& file) {
   if (!file.open) return ErrInvalidHandle;
@@ -129,13 +139,15 @@ uint16_t TextReadPiece(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* len
       *lineEnded = true;
       return ErrNone;
     }
-    if (byte == CR) break;
+    if (EndsLine(file, byte)) break;
     if (*length == cap) return ErrNone;
     out[(*length)++] = static_cast<uint8_t>(byte);
     file.position++;
   }
   *lineEnded = true;
   file.position++;
+  // A bare LF is a whole line end; a CR takes one LF after it.
+  if (byte == LF) return ErrNone;
   if (uint16_t error = Peek(file, &byte)) return error;
   if (byte == LF) file.position++;
   return ErrNone;

@@ -1,6 +1,7 @@
 // The DOS text-file rules, once for every file the door reads or writes: CR ends a line and one LF
 // after it belongs to it; a Ctrl-Z or the end of the file ends the data; bounded line reads skip the
 // rest of the line; creating empties; an appended line goes where the data ends, at the first Ctrl-Z.
+// A file that other tools on the system may write can be read with a bare LF as a line end too.
 // Reads and writes go through a block buffer. Every call returns a DOS error number, 0 for success.
 #pragma once
 #include <cstdint>
@@ -11,6 +12,10 @@
 inline constexpr uint8_t CtrlZ = 26;
 inline constexpr uint16_t TextBlockSize = 512;
 
+// What ends a line when reading. CrOnly: a CR, with one LF after it belonging to it; a bare LF is an
+// ordinary byte. CrOrLf: a CR, a CR LF or a bare LF each end one line.
+enum class LineEnds : uint8_t { CrOnly, CrOrLf };
+
 struct TextFile {
   platform::FileHandle handle = 0;  // only while open; all zero, so that a file costs no bytes of the .COM
   bool open = false;
@@ -18,21 +23,22 @@ struct TextFile {
   uint16_t position = 0;  // next byte of buffer to read
   uint16_t filled = 0;    // bytes in buffer (read data, or pending writes)
   bool physicalEnd = false;
+  LineEnds lineEnds = LineEnds::CrOnly;
   uint8_t buffer[TextBlockSize] = {};
 };
 
-uint16_t TextOpenRead(TextFile& file, const char* path);
+uint16_t TextOpenRead(TextFile& file, const char* path, LineEnds lineEnds = LineEnds::CrOnly);
 uint16_t TextCreate(TextFile& file, const char* path);
 // A new file where nothing was under its name (see FileCreateNew).
 uint16_t TextCreateNew(TextFile& file, const char* path);
 // Opens an existing file for reading and writing (for TextAppendLine); nothing in it changes yet.
-uint16_t TextOpenReadWrite(TextFile& file, const char* path);
+uint16_t TextOpenReadWrite(TextFile& file, const char* path, LineEnds lineEnds = LineEnds::CrOnly);
 uint16_t TextClose(TextFile& file);
 
 // True at a Ctrl-Z or at the end of the file.
 uint16_t TextAtEnd(TextFile& file, bool* atEnd);
-// Reads up to cap bytes of the current line. When the line ends within them (CR, Ctrl-Z or the end
-// of the data), *lineEnded is set and a CR with one LF after it is taken; a Ctrl-Z stays unread.
+// Reads up to cap bytes of the current line. When the line ends within them (its line end, Ctrl-Z or
+// the end of the data), *lineEnded is set and the line end is taken; a Ctrl-Z stays unread.
 uint16_t TextReadPiece(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* length, bool* lineEnded);
 // Reads a line into at most cap bytes and skips the rest of it.
 uint16_t TextReadLine(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* length);

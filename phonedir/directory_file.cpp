@@ -16,6 +16,9 @@ void TakeColumns(const BoundedText<79>& line, uint16_t column, BoundedText<N>& f
   for (uint16_t i = column - 1; i < line.Length() && i < column - 1 + N; i++) field.Append(line[i]);
 }
 
+// The file is shared with the board's own tools, and an editor on Linux ends its lines in a bare LF.
+constexpr LineEnds DirectoryLineEnds = LineEnds::CrOrLf;
+
 struct PathText {
   char path[80];
   PathText() { DirectoryPath.CopyToC(path); }
@@ -54,11 +57,14 @@ DirectoryEntry SplitEntryLine(const BoundedText<79>& line) {
   return entry;
 }
 
-bool OpenDirectoryForReading(TextFile& file) { return TextOpenRead(file, PathText().path) == 0; }
+bool OpenDirectoryForReading(TextFile& file) {
+  return TextOpenRead(file, PathText().path, DirectoryLineEnds) == 0;
+}
 
 bool OpenDirectoryForChange(TextFile& file) {
   PathText name;
-  return TextOpenReadWrite(file, name.path) == 0 || TextOpenRead(file, name.path) == 0;
+  return TextOpenReadWrite(file, name.path, DirectoryLineEnds) == 0 ||
+         TextOpenRead(file, name.path, DirectoryLineEnds) == 0;
 }
 
 bool DirectoryAtEnd(TextFile& file) {
@@ -94,7 +100,7 @@ bool OpenDirectoryForAppending(TextFile& file) {
     return true;
   }
   platform::FileClose(probe);
-  CheckIo(TextOpenReadWrite(file, name.path), "opening PHONE.LST");
+  CheckIo(TextOpenReadWrite(file, name.path, DirectoryLineEnds), "opening PHONE.LST");
   return true;
 }
 

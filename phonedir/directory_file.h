@@ -1,6 +1,7 @@
 // The directory file PHONE.LST: the stored line layout of an entry, cutting a line back into its
-// fields, and the file opened, read and appended by the DOS text-file rules. Every file failure but
-// the handled openings ends the program with the run-time report.
+// fields, and the file opened, read and appended by the DOS text-file rules, with a bare LF ending a
+// line as CR LF does. Every file failure but the handled openings ends the program with the
+// run-time report.
 #pragma once
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 # build and the tests need. Does nothing when they are there already; needs root (or sudo) otherwise.
 #   install-deps.sh [PACKAGE...]
 set -eu
-packages="${*:-cmake g++ g++-multilib libgtest-dev libgmock-dev socat expect telnet tmux tio dpkg-dev file man-db dosbox strace}"
+packages="${*:-cmake g++ g++-multilib libgtest-dev libgmock-dev socat expect telnet tmux tio dpkg-dev file man-db dosbox strace clang-14 libclang-rt-14-dev}"
 missing=""
 for package in $packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"

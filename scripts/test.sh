@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what is missing, builds, and runs every test: once in build/ and once more with the
-# address and undefined-behaviour sanitizers in build-sanitize/.
+# address and undefined-behaviour sanitizers in build-sanitize/; then every fuzz target for a few
+# seconds (scripts/fuzz.sh, in build-fuzz/).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -12,3 +13,4 @@ cmake --build build -j "$jobs"
 cmake -S . -B build-sanitize -DBUILD_TESTING=ON -DPHONEDOOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-sanitize -j "$jobs"
 (cd build-sanitize && ctest --output-on-failure -j "$jobs")
+"$top/scripts/fuzz.sh" 10

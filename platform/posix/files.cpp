@@ -54,6 +54,15 @@ bool LowerCaseVariant(const char* path, char (&variant)[256]) {
   return false;
 }
 
+// DOS refuses to write a file marked read-only, whoever asks; root on Linux may write any file. A file
+// with no write bit for anyone is the mark here, for every user alike.
+bool NoWriteBit(const struct stat& status) { return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
+bool MarkedReadOnly(const char* path) {
+  struct stat status;
+  return stat(path, &status) == 0 && NoWriteBit(status);
+}
+
 bool Missing(const char* path) {
   struct stat status;
   return stat(path, &status) < 0 && errno == ENOENT;
@@ -95,10 +104,13 @@ uint16_t FileOpenRead(const char* path, FileHandle* handle) {
 
 uint16_t FileOpenReadWrite(const char* path, FileHandle* handle) {
   char variant[256];
-  return Opened(open(ExistingName(path, variant), O_RDWR | O_CLOEXEC), handle);
+  path = ExistingName(path, variant);
+  if (MarkedReadOnly(path)) return ErrAccessDenied;
+  return Opened(open(path, O_RDWR | O_CLOEXEC), handle);
 }
 
 uint16_t FileCreate(const char* path, FileHandle* handle) {
+  if (MarkedReadOnly(path)) return ErrAccessDenied;
   return Opened(open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), handle);
 }
 
@@ -164,7 +176,7 @@ uint16_t FileAttributes(const char* path, uint8_t* attributes) {
   struct stat status;
   if (stat(path, &status) < 0) return DosError(errno, ErrFileNotFound);
   *attributes = S_ISDIR(status.st_mode) ? AttrDirectory : 0;
-  if (access(path, W_OK) != 0) *attributes |= AttrReadOnly;
+  if (NoWriteBit(status) || access(path, W_OK) != 0) *attributes |= AttrReadOnly;
   return ErrNone;
 }
 

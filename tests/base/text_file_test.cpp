@@ -18,10 +18,10 @@ class TextFileTest : public ::testing::Test {
 
   // Every line up to the end of the data, each read into a text of N.
   template <uint16_t N>
-  std::vector<std::string> ReadAll(const std::string& bytes) {
+  std::vector<std::string> ReadAll(const std::string& bytes, LineEnds lineEnds = LineEnds::CrOnly) {
     fake::WriteFile("T.TXT", bytes);
     TextFile file;
-    EXPECT_EQ(TextOpenRead(file, "T.TXT"), 0);
+    EXPECT_EQ(TextOpenRead(file, "T.TXT", lineEnds), 0);
     std::vector<std::string> lines;
     for (;;) {
       bool atEnd = false;
@@ -37,6 +37,18 @@ class TextFileTest : public ::testing::Test {
 };
 
 using Lines = std::vector<std::string>;
+
+// Appends "new" as a line to a file of before read with lineEnds; the file afterwards. The opening
+// itself changes nothing.
+std::string AppendNew(const std::string& before, LineEnds lineEnds = LineEnds::CrOnly) {
+  fake::WriteFile("T.TXT", before);
+  TextFile file;
+  EXPECT_EQ(TextOpenReadWrite(file, "T.TXT", lineEnds), 0);
+  EXPECT_EQ(fake::ReadFile("T.TXT"), before) << "the opening changes nothing";
+  EXPECT_EQ(TextAppendLine(file, BoundedText<79>("new")), 0);
+  EXPECT_EQ(TextClose(file), 0);
+  return fake::ReadFile("T.TXT");
+}
 
 TEST(BoundedTextTest, KeepsTheFirstNBytesSilently) {
   BoundedText<5> text("115200");
@@ -76,6 +88,28 @@ TEST_F(TextFileTest, LineEndsFollowTheDosRules) {
       {"an empty file", "", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadAll<79>(c.bytes), c.lines) << c.what;
+}
+
+TEST_F(TextFileTest, ABareLfEndsALineWhenAsked) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"bare LF lines", "one\ntwo\n", {"one", "two"}},
+      {"CR LF is still one line end", "one\r\ntwo\r\n", {"one", "two"}},
+      {"a bare CR", "one\rtwo", {"one", "two"}},
+      {"mixed", "one\ntwo\r\nthree\rfour\n", {"one", "two", "three", "four"}},
+      {"LF CR is two line ends", "one\n\rtwo", {"one", "", "two"}},
+      {"LF LF is an empty line", "one\n\ntwo", {"one", "", "two"}},
+      {"a Ctrl-Z still ends the data", "one\ntw\x1ao\n", {"one", "tw"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadAll<79>(c.bytes, LineEnds::CrOrLf), c.lines) << c.what;
+  // The skip of an overlong line stops at its bare LF.
+  EXPECT_EQ(ReadAll<3>("abcdef\nghi\n", LineEnds::CrOrLf), (Lines{"abc", "ghi"}));
+  // Across a block border: the LF that follows a CR in the next block still belongs to it.
+  std::string a(TextBlockSize - 1, 'a');
+  EXPECT_EQ(ReadAll<255>(a + "\r\nb\n", LineEnds::CrOrLf), (Lines{a.substr(0, 255), "b"}));
 }
 
 TEST_F(TextFileTest, ABoundedReadSkipsTheRestOfTheLine) {
@@ -138,14 +172,24 @@ TEST_F(TextFileTest, AnAppendedLineGoesWhereTheDataEnds) {
       {"an open last line before a Ctrl-Z", "a\r\nb\x1a" + junk, "a\r\nb\r\nnew\r\n"},
       {"a bare CR ends the line", "a\r", "a\rnew\r\n"},
   };
+  for (const Case& c : cases) EXPECT_EQ(AppendNew(c.before), c.after) << c.what;
+}
+
+TEST_F(TextFileTest, TheLastLineIsOpenByTheLineEndsOfTheFile) {
+  struct Case {
+    const char* what;
+    std::string before;
+    LineEnds lineEnds;
+    std::string after;
+  } cases[] = {
+      {"a bare LF is no line end", "a\n", LineEnds::CrOnly, "a\n\r\nnew\r\n"},
+      {"a bare LF ends the line", "a\n", LineEnds::CrOrLf, "a\nnew\r\n"},
+      {"CR LF", "a\r\n", LineEnds::CrOrLf, "a\r\nnew\r\n"},
+      {"a bare LF before a Ctrl-Z", "a\n\x1a", LineEnds::CrOrLf, "a\nnew\r\n"},
+      {"an open line", "a\nb", LineEnds::CrOrLf, "a\nb\r\nnew\r\n"},
+  };
   for (const Case& c : cases) {
-    fake::WriteFile("T.TXT", c.before);
-    TextFile file;
-    ASSERT_EQ(TextOpenReadWrite(file, "T.TXT"), 0) << c.what;
-    EXPECT_EQ(fake::ReadFile("T.TXT"), c.before) << c.what << ": the opening changes nothing";
-    ASSERT_EQ(TextAppendLine(file, BoundedText<79>("new")), 0) << c.what;
-    ASSERT_EQ(TextClose(file), 0);
-    EXPECT_EQ(fake::ReadFile("T.TXT"), c.after) << c.what;
+    EXPECT_EQ(AppendNew(c.before, c.lineEnds), c.after) << c.what;
   }
 }
 

@@ -72,7 +72,7 @@ TEST_F(DeleteTest, KeepsEveryLineWhoseFirstTwentyCharactersDiffer) {
        Lines({"TANDNET CENTRAL", "TANDNET CENTRAL    ", "TANDNET CENTRAL     ", Owl}), "tandnet central",
        Lines({"TANDNET CENTRAL", "TANDNET CENTRAL    ", Owl})},
       {"nothing matches: rewritten with CR LF line ends", "ONE\rTWO\r\nTH\nREE\r\n", "NOBODY",
-       Lines({"ONE", "TWO", "TH\nREE"})},
+       Lines({"ONE", "TWO", "TH", "REE"})},
       {"bytes after a Ctrl-Z are not carried over", Lines({Owl, Central}) + "\x1a" + Lines({Harbour}), "NOBODY",
        Lines({Owl, Central})},
       {"a last line without CR LF gets one", Lines({Central}) + Owl, "NOBODY", Lines({Central, Owl})},

@@ -99,7 +99,7 @@ TEST(DirectoryFileTest, ReadsLinesByTheTextFileRules) {
   } cases[] = {
       {"a line of 100 characters keeps 79", std::string(100, 'x') + "\r\nNEXT\r\n", {std::string(79, 'x'), "NEXT"}},
       {"a Ctrl-Z in the middle ends the directory", "ONE\r\nTW\x1aO\r\nTHREE\r\n", {"ONE", "TW"}},
-      {"bare LF line ends make one line", "ONE\nTWO\n", {"ONE\nTWO\n"}},
+      {"a bare LF ends a line as CR LF does", "ONE\nTWO\r\nTHREE\n", {"ONE", "TWO", "THREE"}},
   };
   for (const Case& c : cases) {
     fake::Reset();

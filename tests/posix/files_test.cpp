@@ -86,4 +86,24 @@ TEST_F(LowerCaseNames, RenameReplacesTheStandIn) {
   EXPECT_FALSE(fs::exists(top_ + "/PHONE.LST"));
 }
 
+using ReadOnlyFiles = LowerCaseNames;
+
+// DOS refuses to write a file marked read-only, whoever asks; here, root included.
+TEST_F(ReadOnlyFiles, NoWriteBitForAnyoneRefusesEveryWriteOpening) {
+  for (fs::perms mode : {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, fs::perms::none}) {
+    Write("phone.lst", "list");
+    fs::permissions(top_ + "/phone.lst", mode);
+    const std::string path = top_ + "/PHONE.LST";
+    uint8_t attributes = 0;
+    EXPECT_EQ(platform::FileAttributes(path.c_str(), &attributes), 0);
+    EXPECT_EQ(attributes, platform::AttrReadOnly);
+    platform::FileHandle handle = -1;
+    EXPECT_EQ(platform::FileOpenReadWrite(path.c_str(), &handle), platform::ErrAccessDenied);
+    EXPECT_EQ(platform::FileCreate((top_ + "/phone.lst").c_str(), &handle), platform::ErrAccessDenied);
+    fs::permissions(top_ + "/phone.lst", fs::perms::owner_read);
+    EXPECT_EQ(Read("phone.lst"), "list");
+    fs::remove(top_ + "/phone.lst");
+  }
+}
+
 }  // namespace

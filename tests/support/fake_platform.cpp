@@ -72,8 +72,10 @@ void Reset() {
   ReleaseHook = nullptr;
   CleanupHook = nullptr;
   if (WorkDirectory.empty()) {
-    char pattern[] = "/tmp/phonedoor-test-XXXXXX";
-    WorkDirectory = mkdtemp(pattern);
+    // TMPDIR may name a memory file system, for runs that make many files.
+    const char* top = std::getenv("TMPDIR");
+    std::string pattern = std::string(top && *top ? top : "/tmp") + "/phonedoor-test-XXXXXX";
+    WorkDirectory = mkdtemp(pattern.data());
   }
   std::filesystem::current_path("/");
   std::filesystem::remove_all(WorkDirectory);
