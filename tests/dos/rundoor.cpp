@@ -9,9 +9,10 @@
 #include "platform/pc_hardware.h"
 #include "platform/platform.h"
 
+// Written by name from the exec's assembly, which the whole-program optimiser cannot see: kept.
 extern "C" {
-constinit uint16_t ExecError = 0;
-constinit uint8_t ExecFailed = 0;
+[[gnu::used]] constinit uint16_t ExecError = 0;
+[[gnu::used]] constinit uint8_t ExecFailed = 0;
 }
 
 namespace {
