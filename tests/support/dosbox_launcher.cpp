@@ -135,8 +135,16 @@ class DosboxLauncher : public Launcher {
     config << "[sdl]\noutput=surface\n[dosbox]\nmemsize=4\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n"
            << "[speaker]\npcspeaker=false\n[serial]\nserial1=modem listenport:" << port << "\nserial2=disabled\n"
            << "[autoexec]\nmount c \"" << node << "\"\nmount d \"" << programs << "\"\nset PATH="
-           << DosPath(options.pathFolders) << "\nc:\nd:\\RUNDOOR.COM" << (options.callerOnSocket ? "" : " L")
-           << "\nexit\n";
+           << DosPath(options.pathFolders) << "\nc:\nd:\\RUNDOOR.COM " << RundoorTail(options) << "\nexit\n";
+  }
+
+  // RUNDOOR's command line: the kind of call, then the door's own arguments, which it passes on.
+  static std::string RundoorTail(const Options& options) {
+    std::string tail = options.callerOnSocket ? "C" : "L";
+    for (const std::string& argument : options.arguments) tail += " " + argument;
+    // DOS keeps 126 bytes of a command line; RUNDOOR's own word and blank count.
+    EXPECT_LE(tail.size(), 126u) << "the door's arguments do not fit a DOS command line";
+    return tail;
   }
 
   [[noreturn]] void RunDosbox() {
