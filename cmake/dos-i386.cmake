@@ -13,7 +13,8 @@ set(PHONEDOOR_DOS_FLAGS "-m16 -march=i386 -Os -ffreestanding -fno-exceptions -fn
 -fno-asynchronous-unwind-tables -fno-stack-protector -fno-threadsafe-statics -ffunction-sections -fdata-sections \
 -mregparm=3 -mpreferred-stack-boundary=2 -flto -ffat-lto-objects \
 -Wall -Wextra -Werror")
-set(CMAKE_CXX_FLAGS_INIT "${PHONEDOOR_DOS_FLAGS}")
+# Forced into the cache, so that a build folder configured before a change here takes the change.
+set(CMAKE_CXX_FLAGS "${PHONEDOOR_DOS_FLAGS}" CACHE STRING "the 16-bit build's flags (cmake/dos-i386.cmake)" FORCE)
 set(CMAKE_ASM_FLAGS_INIT "-m16")
 # Release flags would add -O2 and -DNDEBUG over -Os.
 set(CMAKE_CXX_FLAGS_RELEASE_INIT "")
