@@ -1,7 +1,7 @@
 // RUNDOOR.COM: runs PHONEDOR.COM in DOSBox as a board would, and writes down what a test needs to know.
 // Its own files are on drive D: (the door's node is the current drive). It points standard input,
 // output and error at D:\KEYS, D:\ECHO and D:\MESSAGE, has the modem on the first port answer the
-// caller (unless started as "RUNDOOR L", a local call), runs D:\PHONEDOR.COM with the rest of its own
+// caller (unless started as "RUNDOOR L", a local call; D:\READY says when to dial), runs D:\PHONEDOR.COM with the rest of its own
 // command line ("RUNDOOR C --help": a call, the door started as "PHONEDOR --help"), and writes D:\STATUS:
 // the door's exit status, whether IRQ 4's vector and the 8259 mask are as before, and the lowest
 // stack offset the door used. For that last one the free memory is filled with a pattern
@@ -104,11 +104,14 @@ void DrainUntilQuiet() {
     }
 }
 
-// DTR and RTS up, as a board leaves them; the modem answers the first ring. The modem's own words
-// ("CONNECT ...") are read away, so that the door's first byte is the caller's.
+// DTR and RTS up, as a board leaves them; the modem answers the first ring. D:\READY tells the
+// caller to dial: the modem hangs up at once on a call that comes while DTR is still down. The
+// modem's own words ("CONNECT ...") are read away, so that the door's first byte is the caller's.
 bool WaitForCaller() {
   pc::PortWrite(Com1 + ModemControl, 0x03);
   Send("ATE0S0=1\r");
+  platform::FileHandle ready;
+  if (platform::FileCreate("D:\\READY", &ready) == 0) platform::FileClose(ready);
   for (uint16_t tick = 0; tick < 18 * 30; tick++) {
     if (pc::PortRead(Com1 + ModemStatus) & DcdOn) {
       DrainUntilQuiet();

@@ -3,7 +3,8 @@
 // RUNDOOR's files. The first serial port is DOSBox's soft modem listening on a free TCP port: the
 // caller connects there, the modem rings and answers, and when the caller closes, the carrier drops.
 // RUNDOOR (tests/dos/rundoor.cpp) starts the door only once the call is up, since DOSBox shows the
-// door clear to send before anyone listens, and writes the status DOSBox itself cannot give.
+// door clear to send before anyone listens, and writes the status DOSBox itself cannot give. The
+// caller dials only once RUNDOOR has the modem ready.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -112,6 +113,7 @@ class DosboxLauncher : public Launcher {
     pid_ = fork();
     if (pid_ == 0) RunDosbox();
     if (!options.callerOnSocket) return -1;
+    if (!ReadyToDial(programs / "READY", 30000)) return -1;
     return ConnectWithin(port, 10000);
   }
 
@@ -136,6 +138,20 @@ class DosboxLauncher : public Launcher {
   std::string Messages() override { return ReadFile(fs::path(top_) / "d" / "MESSAGE"); }
 
  private:
+  // RUNDOOR has raised DTR: before that the modem hangs up on any call at once.
+  bool ReadyToDial(const fs::path& signal, int timeoutMs) {
+    for (long long until = lines::NowMs() + timeoutMs; lines::NowMs() < until;) {
+      if (fs::exists(signal)) return true;
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "RUNDOOR never made the modem ready; DOSBox said:\n" << ReadFile(top_ + "/dosbox.log");
+    return false;
+  }
+
   void WriteConfig(const std::string& node, const std::string& programs, int port, const Options& options) {
     std::ofstream config(fs::path(top_) / "dosbox.conf");
     config << "[sdl]\noutput=surface\n[dosbox]\nmemsize=4\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n"
