@@ -1,6 +1,8 @@
 # The 16-bit real-mode build: g++ emitting 386 code for a DOS .COM (one 64 KB segment at 100h).
 # The freestanding check of the core and the build of PHONEDOR.COM both use this file, so these
-# flags are written nowhere else.
+# flags are written nowhere else. The program is optimised whole at the link (-flto), which takes
+# about an eighth off its size; the objects keep their machine code too (-ffat-lto-objects), so that
+# the freestanding check can read what each one calls.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(CMAKE_CXX_COMPILER g++)
@@ -9,9 +11,10 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 set(PHONEDOOR_DOS_FLAGS "-m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic \
 -fno-asynchronous-unwind-tables -fno-stack-protector -fno-threadsafe-statics -ffunction-sections -fdata-sections \
--mregparm=3 -mpreferred-stack-boundary=2 \
+-mregparm=3 -mpreferred-stack-boundary=2 -flto -ffat-lto-objects \
 -Wall -Wextra -Werror")
-set(CMAKE_CXX_FLAGS_INIT "${PHONEDOOR_DOS_FLAGS}")
+# Forced into the cache, so that a build folder configured before a change here takes the change.
+set(CMAKE_CXX_FLAGS "${PHONEDOOR_DOS_FLAGS}" CACHE STRING "the 16-bit build's flags (cmake/dos-i386.cmake)" FORCE)
 set(CMAKE_ASM_FLAGS_INIT "-m16")
 # Release flags would add -O2 and -DNDEBUG over -Os.
 set(CMAKE_CXX_FLAGS_RELEASE_INIT "")

@@ -46,15 +46,16 @@ bool WaitFor(bool (*ready)()) {
 constexpr char Where[] = "ReadDropFile";
 
 // The drop file: DOOR.SYS in the current directory unless the command line named another.
-constinit BoundedText<255> DropFilePath("DOOR.SYS");
+constinit char DropFilePath[256] = {};
 constinit bool DropFileNamed = false;
-constinit char DropFileChars[256] = {};
 constinit TextFile DropFile;
 
+const char* DropFileName() { return DropFileNamed ? DropFilePath : "DOOR.SYS"; }
+
 void OpenDropFile() {
-  uint16_t error = TextOpenRead(DropFile, DropFileChars);
+  uint16_t error = TextOpenRead(DropFile, DropFileName());
   if (error == 0) return;
-  ConsoleNote({"Cannot open the drop file ", DropFileChars, DropFileNamed ? "" : " in the current directory"});
+  ConsoleNote({"Cannot open the drop file ", DropFileName(), DropFileNamed ? "" : " in the current directory"});
   RuntimeError(error, Where);
 }
 
@@ -112,53 +113,41 @@ bool LongFormPort(const BoundedText<10>& line, int16_t* port) {
   return true;
 }
 
-bool IsLongForm(int16_t* port) {
+// Takes the settings of a long DOOR.SYS, when the drop file is one: line 2 the speed, line 19 the
+// minutes left, line 20 GR for ANSI graphics.
+bool ReadLongForm() {
   OpenDropFile();
-  BoundedText<10> first;
+  CallSettings found;
+  BoundedText<10> line;
   uint16_t lines = 0;
   if (!DropFileAtEnd()) {
-    ReadDropLine(first);
+    ReadDropLine(line);
     lines = 1;
   }
-  bool named = LongFormPort(first, port);
-  BoundedText<1> skipped;
-  for (; named && lines < LongFormLines && !DropFileAtEnd(); lines++) ReadDropLine(skipped);
-  CloseDropFile();
-  return named && lines == LongFormLines;
-}
-
-// Line 2 the speed, line 19 the minutes left, line 20 GR for ANSI graphics.
-void ReadLongForm(int16_t port) {
-  OpenDropFile();
-  BoundedText<5> line;
-  for (uint16_t number = 1; number <= 20; number++) {
+  bool named = LongFormPort(line, &found.PortNumber);
+  for (; named && lines < LongFormLines && !DropFileAtEnd(); lines++) {
     ReadDropLine(line);
-    if (number == 2) Settings.BaudRate = ParseNumber(line);
-    if (number == 19) Settings.MinutesLeft = ParseNumber(line);
+    if (lines == 1) found.BaudRate = ParseNumber(line);
+    if (lines == 18) found.MinutesLeft = ParseNumber(line);
+    if (lines == 19) found.AnsiFlag = line == BoundedText<2>("GR");
   }
-  Settings.AnsiFlag = line == BoundedText<2>("GR");
-  Settings.PortNumber = port;
-  Settings.LocalFlag = port == 0;
   CloseDropFile();
+  if (!named || lines != LongFormLines) return false;
+  found.LocalFlag = found.PortNumber == 0;
+  Settings = found;
+  return true;
 }
 
 // DOOR32.SYS is read only when the command line names it: a door started without arguments reads
 // DOOR.SYS as it always has.
 bool IsDoor32Name() {
-  constexpr char Name[] = "DOOR32.SYS";
-  constexpr uint16_t NameLength = sizeof Name - 1;
-  uint16_t length = DropFilePath.Length();
-  if (length < NameLength) return false;
-  uint16_t start = length - NameLength;
-  char path[DropFilePath.Capacity + 1];
-  DropFilePath.CopyToC(path);
-  if (platform::FolderLength(path) != start) return false;
-  for (uint16_t i = 0; i < NameLength; i++) {
-    uint8_t c = DropFilePath[start + i];
-    if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
-    if (c != Name[i]) return false;
+  if (!DropFileNamed) return false;
+  const char* name = DropFilePath + platform::FolderLength(DropFilePath);
+  for (const char* wanted = "DOOR32.SYS";; name++, wanted++) {
+    char c = *name >= 'a' && *name <= 'z' ? static_cast<char>(*name - 32) : *name;
+    if (c != *wanted) return false;
+    if (c == '\0') return true;
   }
-  return true;
 }
 
 // A DOOR32.SYS count: decimal digits only, at most nine of them.
@@ -174,7 +163,7 @@ bool ParseCount(const BoundedText<10>& text, uint32_t* value) {
 
 // A DOOR32.SYS that cannot be followed never turns into a local call: the door says why and ends.
 [[noreturn]] void Malformed(const char* what) {
-  ConsoleNote({"Drop file ", DropFileChars, ": ", what});
+  ConsoleNote({"Drop file ", DropFileName(), ": ", what});
   platform::Exit(1);
 }
 
@@ -230,14 +219,14 @@ uint8_t BaudTable(int16_t baud) {
 }
 
 bool NameDropFile(const char* path, uint16_t length) {
-  if (length > DropFilePath.Capacity) return false;
-  BoundedText<255> named(path, length);
-  char chars[256];
-  named.CopyToC(chars);
+  if (length >= sizeof DropFilePath) return false;
+  char named[sizeof DropFilePath];
+  for (uint16_t i = 0; i < length; i++) named[i] = path[i];
+  named[length] = '\0';
   uint8_t attributes = 0;
-  if (platform::FileAttributes(chars, &attributes) != 0) return false;
+  if (platform::FileAttributes(named, &attributes) != 0) return false;
   if (attributes & (platform::AttrDirectory | platform::AttrVolume)) return false;
-  DropFilePath = named;
+  for (uint16_t i = 0; i <= length; i++) DropFilePath[i] = named[i];
   DropFileNamed = true;
   return true;
 }
@@ -246,11 +235,8 @@ void ReadDropFile() {
   Port.PortOpen = false;
   // A drop file with no line at all runs no group: these are the settings it gives.
   Settings = CallSettings{};
-  DropFilePath.CopyToC(DropFileChars);
-  int16_t port = 0;
   if (IsDoor32Name()) ReadDoor32();
-  else if (IsLongForm(&port)) ReadLongForm(port);
-  else ReadSixLineGroups();
+  else if (!ReadLongForm()) ReadSixLineGroups();
 }
 
 bool OpenPort(int16_t portNumber, int16_t baud, char parity, int16_t dataBits, int16_t stopBits) {

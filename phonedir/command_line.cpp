@@ -26,25 +26,24 @@ constexpr const char* HelpLines[] = {
     "On Linux PHONEDOOR_COM1 and PHONEDOOR_COM2 say which line each port is; see phonedoor(1).",
 };
 
-// One argument, cut to the bound; *length is its full length.
-BoundedText<255> Argument(uint16_t n, uint16_t* length) {
-  static char chars[255];
-  *length = platform::GetArgument(n, chars, sizeof chars);
-  return BoundedText<255>(chars, *length < sizeof chars ? *length : sizeof chars);
+// The argument being read, as a C string cut to its buffer.
+constinit char Argument[256] = {};
+
+// Reads argument n into Argument; its full length.
+uint16_t ReadArgument(uint16_t n) {
+  uint16_t length = platform::GetArgument(n, Argument, sizeof Argument - 1);
+  Argument[length < sizeof Argument ? length : sizeof Argument - 1] = '\0';
+  return length;
 }
 
-bool Is(const BoundedText<255>& argument, const char* option) {
-  uint16_t i = 0;
-  for (; option[i]; i++)
-    if (i >= argument.Length() || argument[i] != static_cast<uint8_t>(option[i])) return false;
-  return i == argument.Length();
+bool Is(const char* option) {
+  const char* argument = Argument;
+  for (; *option; argument++, option++)
+    if (*argument != *option) return false;
+  return *argument == '\0';
 }
 
-void PassOver(const BoundedText<255>& argument, const char* why) {
-  char chars[256];
-  argument.CopyToC(chars);
-  ConsoleNote({"Argument ", chars, ": ", why});
-}
+void PassOver(const char* why) { ConsoleNote({"Argument ", Argument, ": ", why}); }
 
 [[noreturn]] void ShowHelp() {
   for (const char* line : HelpLines) platform::ConsoleAnswer(line);
@@ -56,19 +55,16 @@ void PassOver(const BoundedText<255>& argument, const char* why) {
   platform::Exit(0);
 }
 
-bool IsDirectory(const BoundedText<255>& path) {
-  char chars[256];
-  path.CopyToC(chars);
+bool IsDirectory(const char* path) {
   uint8_t attributes = 0;
-  return platform::FileAttributes(chars, &attributes) == 0 && (attributes & platform::AttrDirectory);
+  return platform::FileAttributes(path, &attributes) == 0 && (attributes & platform::AttrDirectory);
 }
 
 void TakeDirectory(uint16_t n) {
   if (n >= platform::ArgumentCount()) return ConsoleNote({"--directory needs the directory of PHONE.LST after it"});
-  uint16_t length = 0;
-  BoundedText<255> path = Argument(n, &length);
-  if (length > path.Capacity || !IsDirectory(path)) return PassOver(path, "not a directory; --directory is passed over");
-  DirectoryArgument = path;
+  uint16_t length = ReadArgument(n);
+  if (length >= sizeof Argument || !IsDirectory(Argument)) return PassOver("not a directory; --directory is passed over");
+  DirectoryArgument = BoundedText<255>(Argument, length);
 }
 
 }  // namespace
@@ -77,14 +73,11 @@ void ReadCommandLine() {
   bool dropFile = false;
   uint16_t count = platform::ArgumentCount();
   for (uint16_t n = 0; n < count; n++) {
-    uint16_t length = 0;
-    BoundedText<255> argument = Argument(n, &length);
-    if (Is(argument, "--help")) ShowHelp();
-    if (Is(argument, "--version")) ShowVersion();
-    if (Is(argument, "--directory")) TakeDirectory(++n);
-    else if (!dropFile && length <= argument.Capacity &&
-             NameDropFile(reinterpret_cast<const char*>(argument.chars), argument.Length()))
-      dropFile = true;
-    else PassOver(argument, "not an existing drop file nor an option; passed over");
+    uint16_t length = ReadArgument(n);
+    if (Is("--help")) ShowHelp();
+    if (Is("--version")) ShowVersion();
+    if (Is("--directory")) TakeDirectory(++n);
+    else if (!dropFile && NameDropFile(Argument, length)) dropFile = true;
+    else PassOver("not an existing drop file nor an option; passed over");
   }
 }

@@ -40,6 +40,8 @@ CONF
 start=$(date +%s.%N)
 SDL_VIDEODRIVER=dummy dosbox -noconsole -conf "$work/dosbox.conf" >"$work/dosbox.log" 2>&1 &
 dosbox=$!
+# RUNDOOR says when the modem takes calls; one that comes before is hung up on at once.
+for _ in $(seq 600); do [ -e "$work/d/READY" ] && break; sleep 0.05; done
 expect -c "
   set timeout 60
   spawn socat -,raw,echo=0 TCP:127.0.0.1:$port,retry=200,interval=0.05

@@ -1,7 +1,8 @@
 // RUNDOOR.COM: runs PHONEDOR.COM in DOSBox as a board would, and writes down what a test needs to know.
 // Its own files are on drive D: (the door's node is the current drive). It points standard input,
 // output and error at D:\KEYS, D:\ECHO and D:\MESSAGE, has the modem on the first port answer the
-// caller (unless started as "RUNDOOR L", a local call), runs D:\PHONEDOR.COM, and writes D:\STATUS:
+// caller (unless started as "RUNDOOR L", a local call; D:\READY says when to dial), runs D:\PHONEDOR.COM with the rest of its own
+// command line ("RUNDOOR C --help": a call, the door started as "PHONEDOR --help"), and writes D:\STATUS:
 // the door's exit status, whether IRQ 4's vector and the 8259 mask are as before, and the lowest
 // stack offset the door used. For that last one the free memory is filled with a pattern
 // before the door runs; the part of the door's stack that still holds it was never touched.
@@ -9,9 +10,10 @@
 #include "platform/pc_hardware.h"
 #include "platform/platform.h"
 
+// Written by name from the exec's assembly, which the whole-program optimiser cannot see: kept.
 extern "C" {
-constinit uint16_t ExecError = 0;
-constinit uint8_t ExecFailed = 0;
+[[gnu::used]] constinit uint16_t ExecError = 0;
+[[gnu::used]] constinit uint8_t ExecFailed = 0;
 }
 
 namespace {
@@ -102,11 +104,14 @@ void DrainUntilQuiet() {
     }
 }
 
-// DTR and RTS up, as a board leaves them; the modem answers the first ring. The modem's own words
-// ("CONNECT ...") are read away, so that the door's first byte is the caller's.
+// DTR and RTS up, as a board leaves them; the modem answers the first ring. D:\READY tells the
+// caller to dial: the modem hangs up at once on a call that comes while DTR is still down. The
+// modem's own words ("CONNECT ...") are read away, so that the door's first byte is the caller's.
 bool WaitForCaller() {
   pc::PortWrite(Com1 + ModemControl, 0x03);
   Send("ATE0S0=1\r");
+  platform::FileHandle ready;
+  if (platform::FileCreate("D:\\READY", &ready) == 0) platform::FileClose(ready);
   for (uint16_t tick = 0; tick < 18 * 30; tick++) {
     if (pc::PortRead(Com1 + ModemStatus) & DcdOn) {
       DrainUntilQuiet();
@@ -132,13 +137,34 @@ struct ExecBlock {
   uint16_t fcb2Offset, fcb2Segment;
 } __attribute__((packed));
 
+// RUNDOOR's own command tail: a length byte at 80h, then the text up to a CR.
+uint8_t TailByte(uint16_t at) { return dos::FarByte(dos::ProgramSegment(), static_cast<uint16_t>(0x81 + at)); }
+
+// The door's command tail, as DOS passes one: its length, the text, a CR.
+constinit char DoorTail[128] = {};
+
+// Reads RUNDOOR's tail: its first word says the call ("L" a local one, anything else or none the
+// caller on the line), and the rest, blanks and all, becomes the door's tail. True for a local call.
+bool SplitTail() {
+  uint16_t size = dos::FarByte(dos::ProgramSegment(), 0x80);
+  if (size > sizeof DoorTail - 2) size = sizeof DoorTail - 2;
+  uint16_t at = 0;
+  while (at < size && TailByte(at) == ' ') at++;
+  bool local = at < size && TailByte(at) == 'L';
+  while (at < size && TailByte(at) != ' ' && TailByte(at) != '\r') at++;
+  uint16_t length = 0;
+  for (; at < size && TailByte(at) != '\r'; at++) DoorTail[1 + length++] = static_cast<char>(TailByte(at));
+  DoorTail[0] = static_cast<char>(length);
+  DoorTail[1 + length] = '\r';
+  return local;
+}
+
 // DOS may keep no register but CS:IP and SS:SP across an exec: all are saved on the stack.
 uint16_t RunDoor() {
   static const char name[] = "D:\\PHONEDOR.COM";
-  static const char tail[] = "\0\r";
   static ExecBlock block;
   uint16_t self = dos::ProgramSegment();
-  block = {0, dos::Offset(tail), self, 0x5C, self, 0x6C, self};
+  block = {0, dos::Offset(DoorTail), self, 0x5C, self, 0x6C, self};
   asm volatile(
       "pushal\n\tpushw %%ds\n\tpushw %%es\n\tint $0x21\n\tpopw %%es\n\tpopw %%ds\n\t"
       "movw %%ax, %%cs:ExecError\n\tsetc %%cs:ExecFailed\n\tpopal"
@@ -181,19 +207,12 @@ void WriteStatus(uint16_t status, bool sameVector, bool sameMask, bool masked, u
   platform::FileClose(file);
 }
 
-bool LocalCall() {
-  uint8_t length = dos::FarByte(dos::ProgramSegment(), 0x80);
-  for (uint16_t i = 0; i < length; i++)
-    if (dos::FarByte(dos::ProgramSegment(), static_cast<uint16_t>(0x81 + i)) == 'L') return true;
-  return false;
-}
-
 }  // namespace
 
 extern "C" [[noreturn]] void DosMain() {
   uint32_t vector = pc::GetVector(Irq4Vector);
   uint8_t mask = pc::PortRead(PicMask);
-  if (!LocalCall() && !WaitForCaller()) {
+  if (!SplitTail() && !WaitForCaller()) {
     WriteStatus(0xFFFF, true, true, true, 0);
     platform::Exit(1);
   }

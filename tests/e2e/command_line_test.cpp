@@ -15,82 +15,95 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::Door;
 using e2e::Options;
+using e2e::Program;
 
-// A directory of the board's, apart from the node directory.
-class BoardDirectory {
+// A folder of the board's apart from the door's current directory, and its path as the program
+// names it. Linux: a directory of its own. DOS: BOARD on the node's drive (C:\BOARD), the only host
+// folder DOSBox gives the door besides its own.
+class BoardFolder {
  public:
-  BoardDirectory() {
+  explicit BoardFolder(Program program) : program_(program) {
+    if (program_ == Program::Dos) return;
     char pattern[] = "/tmp/phonedoor-board-XXXXXX";
-    path_ = mkdtemp(pattern);
+    host_ = mkdtemp(pattern);
   }
-  ~BoardDirectory() { fs::remove_all(path_); }
-  const std::string& Path() const { return path_; }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
+  ~BoardFolder() {
+    if (!host_.empty()) fs::remove_all(host_);
   }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(path_ + "/" + name, std::ios::binary);
+  // The folder's path, or a file's in it, as the door is given it.
+  std::string Path() const { return program_ == Program::Dos ? "C:\\BOARD" : host_; }
+  std::string Path(const std::string& name) const { return Path() + (program_ == Program::Dos ? "\\" : "/") + name; }
+  // Puts a file there before the door starts.
+  void Write(Options& options, const std::string& name, const std::string& bytes) const {
+    if (program_ == Program::Dos) options.files["BOARD/" + name] = bytes;
+    else std::ofstream(host_ + "/" + name, std::ios::binary) << bytes;
+  }
+  std::string Read(const Door& door, const std::string& name) const {
+    if (program_ == Program::Dos) return door.File("BOARD/" + name);
+    std::ifstream in(host_ + "/" + name, std::ios::binary);
     std::ostringstream all;
     all << in.rdbuf();
     return all.str();
   }
 
  private:
-  std::string path_;
+  Program program_;
+  std::string host_;
 };
 
-TEST(CommandLineTest, TheDropFileAmongTheBoardsArguments) {
-  BoardDirectory board;
-  board.Write("DOOR.SYS", "COM1:\r\n1\r\n2400\r\n30\r\nNG\r\nx\r\n");
+class CommandLineTest : public e2e::OnEitherProgram {};
+
+TEST_P(CommandLineTest, TheDropFileAmongTheBoardsArguments) {
+  BoardFolder board(GetParam());
   Options options;
   options.withDropFile = false;
-  options.arguments = {"1", board.Path() + "/DOOR.SYS", "3"};
-  Door door(options);
+  board.Write(options, "DOOR.SYS", "COM1:\r\n1\r\n2400\r\n30\r\nNG\r\nx\r\n");
+  options.arguments = {"1", board.Path("DOOR.SYS"), "3"};
+  Door door(GetParam(), options);
   ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
   door.Type("7\r");
   EXPECT_EQ(door.Finish(), 0);
   EXPECT_EQ(door.received, e2e::StartScreen(false) + "7\r\n");
-  EXPECT_EQ(door.errors,
-            "Argument 1: not an existing drop file nor an option; passed over\n"
-            "Argument 3: not an existing drop file nor an option; passed over\n");
+  EXPECT_EQ(door.errors, door.Message("Argument 1: not an existing drop file nor an option; passed over") +
+                             door.Message("Argument 3: not an existing drop file nor an option; passed over"));
 }
 
-TEST(CommandLineTest, DirectoryNamesTheSharedPhoneList) {
-  BoardDirectory shared;
-  shared.Write("PHONE.LST", "FIRST\r\n");
+TEST_P(CommandLineTest, DirectoryNamesTheSharedPhoneList) {
+  BoardFolder shared(GetParam());
   Options options;
+  shared.Write(options, "PHONE.LST", "FIRST\r\n");
   options.arguments = {"--directory", shared.Path()};
-  Door door(options);
+  Door door(GetParam(), options);
   ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
   door.Type("1\rNight Owl BBS\ry\r555-1234\r2400\r24 hrs 7 days\rtnet\ry\r7\r");
   EXPECT_EQ(door.Finish(), 0);
-  EXPECT_EQ(shared.Read("PHONE.LST"),
+  EXPECT_EQ(shared.Read(door, "PHONE.LST"),
             "FIRST\r\nNIGHT OWL BBS         *   555-1234  2400   24 HRS 7 DAYS             TNET\r\n");
   EXPECT_FALSE(door.Exists("PHONE.LST"));
   EXPECT_EQ(door.errors, "");
 }
 
-TEST(CommandLineTest, AnswersAndArgumentsPassedOver) {
+TEST_P(CommandLineTest, AnswersAndArgumentsPassedOver) {
   struct Case {
     const char* what;
     std::vector<std::string> arguments;
     bool callRuns;
-    std::string answer, errors;
+    std::string answer, error;  // the first line of each, without its line end
   } cases[] = {
-      {"--version", {"--version"}, false, "phonedoor 1.0.0\n", ""},
-      {"--help after a node number", {"2", "--help"}, false, "Usage: phonedoor [DROPFILE] [--directory PATH]\n",
-       "Argument 2: not an existing drop file nor an option; passed over\n"},
-      {"an unknown option", {"--node=3"}, true, "", "Argument --node=3: not an existing drop file nor an option; passed over\n"},
+      {"--version", {"--version"}, false, "phonedoor 1.0.0", ""},
+      {"--help after a node number", {"2", "--help"}, false, "Usage: phonedoor [DROPFILE] [--directory PATH]",
+       "Argument 2: not an existing drop file nor an option; passed over"},
+      {"an unknown option", {"--node=3"}, true, "", "Argument --node=3: not an existing drop file nor an option; passed over"},
       {"--directory of no directory", {"--directory", "/no/such/place"}, true, "",
-       "Argument /no/such/place: not a directory; --directory is passed over\n"},
-      {"--directory with nothing after it", {"--directory"}, true, "", "--directory needs the directory of PHONE.LST after it\n"},
+       "Argument /no/such/place: not a directory; --directory is passed over"},
+      {"--directory with nothing after it", {"--directory"}, true, "", "--directory needs the directory of PHONE.LST after it"},
   };
   for (const Case& c : cases) {
     Options options;
     options.arguments = c.arguments;
     // The answers need no drop file.
     options.withDropFile = c.callRuns;
-    Door door(options);
+    Door door(GetParam(), options);
     if (c.callRuns) {
       ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << c.what;
       door.Type("7\r");
@@ -98,10 +111,13 @@ TEST(CommandLineTest, AnswersAndArgumentsPassedOver) {
     EXPECT_EQ(door.Finish(), 0) << c.what;
     EXPECT_EQ(door.received, c.callRuns ? e2e::StartScreen(true) + "7\r\n" : "") << c.what;
     if (!c.callRuns) {
-      EXPECT_EQ(door.local.substr(0, c.answer.size()), c.answer) << c.what;
+      std::string answer = door.Message(c.answer);
+      EXPECT_EQ(door.local.substr(0, answer.size()), answer) << c.what;
     }
-    EXPECT_EQ(door.errors, c.errors) << c.what;
+    EXPECT_EQ(door.errors, c.error.empty() ? "" : door.Message(c.error)) << c.what;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, CommandLineTest, e2e::BothPrograms, e2e::ProgramName);
 
 }  // namespace

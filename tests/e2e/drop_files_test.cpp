@@ -1,6 +1,7 @@
 // The drop files boards write, each started as the board starts the door: the long DOOR.SYS, a
 // DOOR32.SYS named on the command line (local, serial, a telnet socket handed over), and the
-// malformed ones. Each gives its whole start screen and its exit status.
+// malformed ones. Each gives its whole start screen and its exit status. The DOS program reads the
+// same DOOR.SYS and refuses every DOOR32.SYS.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -13,6 +14,7 @@ namespace {
 
 using e2e::Door;
 using e2e::Options;
+using e2e::Program;
 
 // A long DOOR.SYS of count lines: line 1, 38400 on line 2, 45 minutes on line 19, the graphics line
 // 20, and filler everywhere else.
@@ -40,17 +42,17 @@ struct Case {
   bool ansi;
   std::string keys = "7\r";
   std::vector<std::string> environment = {};
-  std::string errors = "";
+  std::string errors = "";  // one console message, without its line end
 };
 
-void RunCase(const Case& c) {
+void RunCase(Program program, const Case& c) {
   Options options;
   options.withDropFile = false;
   options.files = c.files;
   options.arguments = c.arguments;
   options.environment = c.environment;
   options.keyboard = "7\n";
-  Door door(options);
+  Door door(program, options);
   if (c.call == Call::OnLine) {
     ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << c.what;
     door.Type(c.keys);
@@ -59,10 +61,12 @@ void RunCase(const Case& c) {
   std::string screen = c.call == Call::Refused ? "" : e2e::StartScreen(c.ansi) + (c.call == Call::OnLine ? "7\r\n" : "\r\n");
   EXPECT_EQ(door.local, screen) << c.what;
   EXPECT_EQ(door.received, c.call == Call::OnLine ? screen : "") << c.what;
-  EXPECT_EQ(door.errors, c.errors) << c.what;
+  EXPECT_EQ(door.errors, c.errors.empty() ? "" : door.Message(c.errors)) << c.what;
 }
 
-TEST(DropFilesTest, TheLongDoorSys) {
+class DropFilesTest : public e2e::OnEitherProgram {};
+
+TEST_P(DropFilesTest, TheLongDoorSys) {
   const Case cases[] = {
       {"52 lines with GR", {{"DOOR.SYS", LongDoorSys("COM1:", 52, "GR")}}, {}, Call::OnLine, true},
       {"52 lines with NG", {{"DOOR.SYS", LongDoorSys("COM1:", 52, "NG")}}, {}, Call::OnLine, false},
@@ -75,10 +79,28 @@ TEST(DropFilesTest, TheLongDoorSys) {
       {"30 lines", {{"DOOR.SYS", LongDoorSys("COM1:", 30, "GR")}}, {}, Call::Local, false},
       {"line 1 without its colon", {{"DOOR.SYS", LongDoorSys("COM1", 52, "GR")}}, {}, Call::Local, false},
   };
-  for (const Case& c : cases) RunCase(c);
+  for (const Case& c : cases) RunCase(GetParam(), c);
 }
 
-TEST(DropFilesTest, ADoor32SysNamedOnTheCommandLine) {
+TEST_P(DropFilesTest, ADoor32SysIsReadOnlyWhenNamedAndOnlyOnLinux) {
+  const std::string doorSys = "x\r\n1\r\n9600\r\n30\r\nG\r\nx\r\n";
+  const Case notNamed = {
+      "one not named is not read", {{"DOOR32.SYS", Door32("0", "0", "1")}, {"DOOR.SYS", doorSys}}, {}, Call::OnLine, true};
+  const Case named = GetParam() == Program::Linux
+                         ? Case{"named, it is read", {{"DOOR32.SYS", Door32("0", "0", "1")}, {"DOOR.SYS", doorSys}},
+                                {"DOOR32.SYS"}, Call::Local, true}
+                         : Case{"named, the DOS program refuses it", {{"DOOR32.SYS", Door32("0", "0", "1")}},
+                                {"DOOR32.SYS"}, Call::Refused, false, "", {},
+                                "Drop file DOOR32.SYS: this program reads no DOOR32.SYS here; name the board's DOOR.SYS instead"};
+  RunCase(GetParam(), notNamed);
+  RunCase(GetParam(), named);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, DropFilesTest, e2e::BothPrograms, e2e::ProgramName);
+
+// Linux only from here: the DOS program reads no DOOR32.SYS (above), and a handle handed over is a
+// Linux descriptor.
+TEST(DropFilesOnLinux, ADoor32SysNamedOnTheCommandLine) {
   const Case cases[] = {
       {"comm type 0 is a local call", {{"DOOR32.SYS", Door32("0", "0", "1")}}, {"DOOR32.SYS"}, Call::Local, true},
       {"comm type 1 is the first port", {{"door32.sys", Door32("1", "0", "0")}}, {"door32.sys"}, Call::OnLine, false},
@@ -87,22 +109,20 @@ TEST(DropFilesTest, ADoor32SysNamedOnTheCommandLine) {
        Call::OnLine, true, TelnetKeys, {"PHONEDOOR_COM1=absent"}},
       {"emulation 0 is plain text", {{"DOOR32.SYS", Door32("2", "3", "0")}}, {"DOOR32.SYS"}, Call::OnLine, false,
        TelnetKeys, {"PHONEDOOR_COM1=absent"}},
-      {"one not named is not read", {{"DOOR32.SYS", Door32("2", "3", "1")}, {"DOOR.SYS", "x\r\n1\r\n9600\r\n30\r\nG\r\nx\r\n"}},
-       {}, Call::OnLine, true},
   };
-  for (const Case& c : cases) RunCase(c);
+  for (const Case& c : cases) RunCase(Program::Linux, c);
 }
 
-TEST(DropFilesTest, AMalformedDoor32SysIsRefusedWithOneLine) {
+TEST(DropFilesOnLinux, AMalformedDoor32SysIsRefusedWithOneLine) {
   const Case cases[] = {
       {"ten lines", {{"DOOR32.SYS", Door32("2", "3", "1").substr(0, 50)}}, {"DOOR32.SYS"}, Call::Refused, false, "", {},
-       "Drop file DOOR32.SYS: fewer than 11 lines\n"},
+       "Drop file DOOR32.SYS: fewer than 11 lines"},
       {"comm type 3", {{"DOOR32.SYS", Door32("3", "3", "1")}}, {"DOOR32.SYS"}, Call::Refused, false, "", {},
-       "Drop file DOOR32.SYS: line 1, the comm type, is not 0, 1 or 2\n"},
+       "Drop file DOOR32.SYS: line 1, the comm type, is not 0, 1 or 2"},
       {"a handle that is no open descriptor", {{"DOOR32.SYS", Door32("2", "9", "1")}}, {"DOOR32.SYS"}, Call::Refused,
-       false, "", {}, "Drop file DOOR32.SYS: line 2, the handle, is not an open connection\n"},
+       false, "", {}, "Drop file DOOR32.SYS: line 2, the handle, is not an open connection"},
   };
-  for (const Case& c : cases) RunCase(c);
+  for (const Case& c : cases) RunCase(Program::Linux, c);
 }
 
 }  // namespace

@@ -11,9 +11,11 @@ namespace {
 
 using e2e::Door;
 
-TEST(EraseKeysTest, DelErasesThroughAWholeAdd) {
+class EraseKeysTest : public e2e::OnEitherProgram {};
+
+TEST_P(EraseKeysTest, DelErasesThroughAWholeAdd) {
   const std::string yellow = expect::Colour('Y'), green = expect::Colour('G'), white = expect::Colour('W');
-  Door door;
+  Door door(GetParam());
   ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
   // "y" then DEL at the local-number question keeps "Y": a DEL taken as the key would ask for a long number.
   door.Type("1\rNight Owk\x7fl BBS\ry\x7f\r555-1234\r2400\r24 hrs 7 days\rtnex\x7f\x7f\x7f\x7f\x7ftnet\ry\r7\r");
@@ -32,5 +34,7 @@ TEST(EraseKeysTest, DelErasesThroughAWholeAdd) {
                 "Type of system: tnex\b \b\b \b\b \b\b \btnet\r\n\r\n" + stored + "  \r\n" +
                 white + "Is this correct (Y/N)? y\r\n" + e2e::MenuScreen(true) + "7\r\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, EraseKeysTest, e2e::BothPrograms, e2e::ProgramName);
 
 }  // namespace

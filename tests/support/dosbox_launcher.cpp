@@ -3,7 +3,8 @@
 // RUNDOOR's files. The first serial port is DOSBox's soft modem listening on a free TCP port: the
 // caller connects there, the modem rings and answers, and when the caller closes, the carrier drops.
 // RUNDOOR (tests/dos/rundoor.cpp) starts the door only once the call is up, since DOSBox shows the
-// door clear to send before anyone listens, and writes the status DOSBox itself cannot give.
+// door clear to send before anyone listens, and writes the status DOSBox itself cannot give. The
+// caller dials only once RUNDOOR has the modem ready.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -40,17 +42,22 @@ std::string FindDosbox() {
   return "";
 }
 
-// A TCP port that nothing listens on just now.
+// A TCP port that nothing listens on just now, below the kernel's range for outgoing connections
+// (32768 and up): DOSBox takes the port only once it has booted, and a port of that range may by
+// then be the local end of some other test's connection.
 int FreePort() {
-  int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  close(probe);
-  return ntohs(address.sin_port);
+  static std::mt19937 random(std::random_device{}());
+  for (;;) {
+    int port = std::uniform_int_distribution<int>(20000, 32000)(random);
+    int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool free = bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(probe);
+    if (free) return port;
+  }
 }
 
 int ConnectWithin(int port, int timeoutMs) {
@@ -106,6 +113,7 @@ class DosboxLauncher : public Launcher {
     pid_ = fork();
     if (pid_ == 0) RunDosbox();
     if (!options.callerOnSocket) return -1;
+    if (!ReadyToDial(programs / "READY", 30000)) return -1;
     return ConnectWithin(port, 10000);
   }
 
@@ -130,13 +138,35 @@ class DosboxLauncher : public Launcher {
   std::string Messages() override { return ReadFile(fs::path(top_) / "d" / "MESSAGE"); }
 
  private:
+  // RUNDOOR has raised DTR: before that the modem hangs up on any call at once.
+  bool ReadyToDial(const fs::path& signal, int timeoutMs) {
+    for (long long until = lines::NowMs() + timeoutMs; lines::NowMs() < until;) {
+      if (fs::exists(signal)) return true;
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "RUNDOOR never made the modem ready; DOSBox said:\n" << ReadFile(top_ + "/dosbox.log");
+    return false;
+  }
+
   void WriteConfig(const std::string& node, const std::string& programs, int port, const Options& options) {
     std::ofstream config(fs::path(top_) / "dosbox.conf");
     config << "[sdl]\noutput=surface\n[dosbox]\nmemsize=4\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n"
            << "[speaker]\npcspeaker=false\n[serial]\nserial1=modem listenport:" << port << "\nserial2=disabled\n"
            << "[autoexec]\nmount c \"" << node << "\"\nmount d \"" << programs << "\"\nset PATH="
-           << DosPath(options.pathFolders) << "\nc:\nd:\\RUNDOOR.COM" << (options.callerOnSocket ? "" : " L")
-           << "\nexit\n";
+           << DosPath(options.pathFolders) << "\nc:\nd:\\RUNDOOR.COM " << RundoorTail(options) << "\nexit\n";
+  }
+
+  // RUNDOOR's command line: the kind of call, then the door's own arguments, which it passes on.
+  static std::string RundoorTail(const Options& options) {
+    std::string tail = options.callerOnSocket ? "C" : "L";
+    for (const std::string& argument : options.arguments) tail += " " + argument;
+    // DOS keeps 126 bytes of a command line; RUNDOOR's own word and blank count.
+    EXPECT_LE(tail.size(), 126u) << "the door's arguments do not fit a DOS command line";
+    return tail;
   }
 
   [[noreturn]] void RunDosbox() {
