@@ -5,7 +5,7 @@
 #include "door/caller_link.h"
 #include "platform/platform.h"
 
-constinit BoundedText<255> DirectoryArgument;
+constinit FilePath DirectoryArgument;
 
 namespace {
 
@@ -56,18 +56,18 @@ void PassOver(const BoundedText<255>& argument, const char* why) {
   platform::Exit(0);
 }
 
-bool IsDirectory(const BoundedText<255>& path) {
-  char chars[256];
-  path.CopyToC(chars);
+bool IsDirectory(const char* path) {
   uint8_t attributes = 0;
-  return platform::FileAttributes(chars, &attributes) == 0 && (attributes & platform::AttrDirectory);
+  return platform::FileAttributes(path, &attributes) == 0 && (attributes & platform::AttrDirectory);
 }
 
+// Read as a path of its own: a directory may be longer than any other argument.
 void TakeDirectory(uint16_t n) {
   if (n >= platform::ArgumentCount()) return ConsoleNote({"--directory needs the directory of PHONE.LST after it"});
-  uint16_t length = 0;
-  BoundedText<255> path = Argument(n, &length);
-  if (length > path.Capacity || !IsDirectory(path)) return PassOver(path, "not a directory; --directory is passed over");
+  FilePath path;
+  uint16_t length = platform::GetArgument(n, path.text, FilePath::Capacity);
+  if (length > FilePath::Capacity || !IsDirectory(path.text))
+    return PassOver(Argument(n, &length), "not a directory; --directory is passed over");
   DirectoryArgument = path;
 }
 
