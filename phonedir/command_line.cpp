@@ -5,7 +5,7 @@
 #include "door/caller_link.h"
 #include "platform/platform.h"
 
-constinit BoundedText<255> DirectoryArgument;
+constinit FilePath DirectoryArgument;
 
 namespace {
 
@@ -60,11 +60,16 @@ bool IsDirectory(const char* path) {
   return platform::FileAttributes(path, &attributes) == 0 && (attributes & platform::AttrDirectory);
 }
 
+// Read as a path of its own: a directory may be longer than any other argument.
 void TakeDirectory(uint16_t n) {
   if (n >= platform::ArgumentCount()) return ConsoleNote({"--directory needs the directory of PHONE.LST after it"});
-  uint16_t length = ReadArgument(n);
-  if (length >= sizeof Argument || !IsDirectory(Argument)) return PassOver("not a directory; --directory is passed over");
-  DirectoryArgument = BoundedText<255>(Argument, length);
+  FilePath path;
+  uint16_t length = platform::GetArgument(n, path.text, FilePath::Capacity);
+  if (length > FilePath::Capacity || !IsDirectory(path.text)) {
+    ReadArgument(n);
+    return PassOver("not a directory; --directory is passed over");
+  }
+  DirectoryArgument = path;
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The command line, as boards start doors: phonedoor [DROPFILE] [--directory PATH] [--help]
 // [--version]. Boards add node numbers and handles of their own; those are passed over.
 #pragma once
-#include "base/bounded_text.h"
+#include "base/file_path.h"
 
 // The directory of the shared PHONE.LST named by --directory, or empty.
-extern constinit BoundedText<255> DirectoryArgument;
+extern constinit FilePath DirectoryArgument;
 
 // Reads the arguments once, before the drop file. --help and --version answer and end the program
 // with status 0. The first argument that names an existing file is the drop file. Anything else is

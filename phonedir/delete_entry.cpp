@@ -14,31 +14,29 @@ namespace {
 
 constexpr char WorkName[] = "TEMP.lst";
 constexpr uint16_t NameWidth = 20;
-// Room for the path of the file a link leads to.
-constexpr uint16_t PathRoom = 256;
 
 constinit TextFile Directory;
 constinit TextFile Work;
-constinit char DirectoryFileName[PathRoom];
-constinit char WorkPath[PathRoom];
+constinit FilePath DirectoryFileName;
+constinit FilePath WorkPath;
 
 // The work file lies in the directory file's folder, so that the rename never leaves that file system.
 // A path that leaves no room for the work file's name is refused.
 uint16_t MakeWorkPath() {
-  uint16_t length = platform::JoinPath(DirectoryFileName, platform::FolderLength(DirectoryFileName), WorkName,
-                                       WorkPath, sizeof WorkPath);
-  return length < sizeof WorkPath ? platform::ErrNone : platform::ErrPathNotFound;
+  const char* folder = DirectoryFileName.text;
+  return JoinFilePath(WorkPath, folder, platform::FolderLength(folder), WorkName) ? platform::ErrNone
+                                                                                   : platform::ErrPathNotFound;
 }
 
 // Every way out while the work file is unfinished removes it; the directory file stays as it was.
-void RemoveWorkFile() { platform::FileDelete(WorkPath); }
+void RemoveWorkFile() { platform::FileDelete(WorkPath.text); }
 
 // Made new under the lock, so that no other node writes it too. Whatever a crash or anyone else left
 // under its name goes first, and a link there is removed, never followed.
 void CreateWorkFile() {
-  uint16_t stale = platform::FileDelete(WorkPath);
+  uint16_t stale = platform::FileDelete(WorkPath.text);
   if (stale != platform::ErrFileNotFound) CheckIo(stale, "creating TEMP.lst");
-  CheckIo(TextCreateNew(Work, WorkPath), "creating TEMP.lst");
+  CheckIo(TextCreateNew(Work, WorkPath.text), "creating TEMP.lst");
   platform::SetCleanupHook(RemoveWorkFile);
 }
 
@@ -73,7 +71,7 @@ bool DirectoryAtItsEnd() {
 // A rename would replace a read-only file that the system itself refuses to delete: refuse it too.
 uint16_t CheckWritable() {
   uint8_t attributes = 0;
-  if (uint16_t error = platform::FileAttributes(DirectoryFileName, &attributes)) return error;
+  if (uint16_t error = platform::FileAttributes(DirectoryFileName.text, &attributes)) return error;
   return attributes & platform::AttrReadOnly ? platform::ErrAccessDenied : platform::ErrNone;
 }
 
@@ -83,9 +81,8 @@ uint16_t CheckWritable() {
 // then works on the new file. A directory file reached through a link is replaced where it lies.
 void DeleteEntry(BoundedText<NameWidth> name) {
   if (!OpenDirectoryForChange(Directory) || !LockDirectory(Directory, OpenDirectoryForChange)) return;
-  char path[80];
-  DirectoryPath.CopyToC(path);
-  CheckIo(platform::FileResolveLink(path, DirectoryFileName, PathRoom), "replacing PHONE.LST");
+  CheckIo(platform::FileResolveLink(DirectoryPath.text, DirectoryFileName.text, sizeof DirectoryFileName.text),
+          "replacing PHONE.LST");
   CheckIo(MakeWorkPath(), "creating TEMP.lst");
   CreateWorkFile();
   name.PadTo(NameWidth);
@@ -96,7 +93,7 @@ void DeleteEntry(BoundedText<NameWidth> name) {
   CheckIo(CheckWritable(), "replacing PHONE.LST");
   // From the rename on, the work file's name is free for the next node's delete.
   platform::SetCleanupHook(nullptr);
-  CheckIo(platform::FileRename(WorkPath, DirectoryFileName), "replacing PHONE.LST");
+  CheckIo(platform::FileRename(WorkPath.text, DirectoryFileName.text), "replacing PHONE.LST");
   UnlockDirectory(Directory);
   CheckIo(TextClose(Directory), "closing PHONE.LST");
 }

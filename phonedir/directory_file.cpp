@@ -19,11 +19,6 @@ void TakeColumns(const BoundedText<79>& line, uint16_t column, BoundedText<N>& f
 // The file is shared with the board's own tools, and an editor on Linux ends its lines in a bare LF.
 constexpr LineEnds DirectoryLineEnds = LineEnds::CrOrLf;
 
-struct PathText {
-  char path[80];
-  PathText() { DirectoryPath.CopyToC(path); }
-};
-
 }  // namespace
 
 BoundedText<30> UpperText(const BoundedText<30>& text) {
@@ -58,13 +53,12 @@ DirectoryEntry SplitEntryLine(const BoundedText<79>& line) {
 }
 
 bool OpenDirectoryForReading(TextFile& file) {
-  return TextOpenRead(file, PathText().path, DirectoryLineEnds) == 0;
+  return TextOpenRead(file, DirectoryPath.text, DirectoryLineEnds) == 0;
 }
 
 bool OpenDirectoryForChange(TextFile& file) {
-  PathText name;
-  return TextOpenReadWrite(file, name.path, DirectoryLineEnds) == 0 ||
-         TextOpenRead(file, name.path, DirectoryLineEnds) == 0;
+  return TextOpenReadWrite(file, DirectoryPath.text, DirectoryLineEnds) == 0 ||
+         TextOpenRead(file, DirectoryPath.text, DirectoryLineEnds) == 0;
 }
 
 bool DirectoryAtEnd(TextFile& file) {
@@ -78,11 +72,10 @@ void ReadDirectoryLine(TextFile& file, BoundedText<79>& line) {
 }
 
 bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file)) {
-  PathText name;
   for (;;) {
     CheckIo(platform::FileLock(file.handle), "locking PHONE.LST");
     bool same = false;
-    CheckIo(platform::FileIsNamed(file.handle, name.path, &same), "locking PHONE.LST");
+    CheckIo(platform::FileIsNamed(file.handle, DirectoryPath.text, &same), "locking PHONE.LST");
     if (same) return true;
     UnlockDirectory(file);
     CloseDirectory(file);
@@ -93,14 +86,13 @@ bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file)) {
 void UnlockDirectory(TextFile& file) { CheckIo(platform::FileUnlock(file.handle), "locking PHONE.LST"); }
 
 bool OpenDirectoryForAppending(TextFile& file) {
-  PathText name;
   platform::FileHandle probe;
-  if (platform::FileOpenRead(name.path, &probe) != 0) {
-    CheckIo(TextCreate(file, name.path), "creating PHONE.LST");
+  if (platform::FileOpenRead(DirectoryPath.text, &probe) != 0) {
+    CheckIo(TextCreate(file, DirectoryPath.text), "creating PHONE.LST");
     return true;
   }
   platform::FileClose(probe);
-  CheckIo(TextOpenReadWrite(file, name.path, DirectoryLineEnds), "opening PHONE.LST");
+  CheckIo(TextOpenReadWrite(file, DirectoryPath.text, DirectoryLineEnds), "opening PHONE.LST");
   return true;
 }
 

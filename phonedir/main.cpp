@@ -10,7 +10,7 @@
 #include "phonedir/listings.h"
 #include "platform/platform.h"
 
-constinit BoundedText<79> DirectoryPath;
+constinit FilePath DirectoryPath;
 
 namespace {
 
@@ -40,19 +40,9 @@ bool IsFoundFile(const char* path) {
   return (attributes & (platform::AttrDirectory | platform::AttrVolume)) == 0;
 }
 
-// The candidate for one PATH entry, or false when it would not fit the path's 79 characters.
-bool MakeCandidate(const char* entry, uint16_t length, BoundedText<79>& candidate) {
-  char joined[80];
-  uint16_t needed = platform::JoinPath(entry, length, DirectoryName, joined, sizeof joined);
-  if (needed > candidate.Capacity) return false;
-  candidate = BoundedText<79>(joined, needed);
-  return true;
-}
-
-bool TryCandidate(const BoundedText<79>& candidate) {
-  char path[80];
-  candidate.CopyToC(path);
-  if (!IsFoundFile(path)) return false;
+bool TryCandidate(const char* folder, uint16_t length) {
+  FilePath candidate;
+  if (!JoinFilePath(candidate, folder, length, DirectoryName) || !IsFoundFile(candidate.text)) return false;
   DirectoryPath = candidate;
   return true;
 }
@@ -60,11 +50,7 @@ bool TryCandidate(const BoundedText<79>& candidate) {
 // The directory that --directory names takes the place of the search.
 bool UseDirectoryArgument() {
   if (DirectoryArgument.Empty()) return false;
-  BoundedText<79> candidate;
-  if (MakeCandidate(reinterpret_cast<const char*>(DirectoryArgument.chars), DirectoryArgument.Length(), candidate)) {
-    DirectoryPath = candidate;
-    return true;
-  }
+  if (JoinFilePath(DirectoryPath, DirectoryArgument.text, DirectoryArgument.Length(), DirectoryName)) return true;
   ConsoleNote({"--directory: the path of PHONE.LST there is too long; it is looked for as without it"});
   return false;
 }
@@ -93,18 +79,12 @@ void SendNoticeLine(const BoundedText<255>& lead, const BoundedText<255>& trail)
 }  // namespace
 
 void LocateDirectory() {
-  DirectoryPath = BoundedText<79>(DirectoryName);
+  DirectoryPath = FilePath(DirectoryName);
   if (IsFoundFile(DirectoryName)) return;
-  static char path[1024];
-  uint16_t length = platform::GetEnvironment("PATH", path, sizeof path);
-  // A value cut at the buffer's end would end in a piece of an entry: that piece is not tried.
-  bool cut = length > sizeof path;
-  if (cut) length = sizeof path;
-  BoundedText<79> candidate;
-  for (uint16_t next = 0, start, entry; platform::NextPathEntry(path, length, &next, &start, &entry);) {
-    if (cut && start + entry == length) break;
-    if (MakeCandidate(path + start, entry, candidate) && TryCandidate(candidate)) return;
-  }
+  char entry[FilePath::Capacity + 1];
+  uint16_t length = 0;
+  for (uint32_t next = 0; platform::NextPathEntry(&next, entry, sizeof entry, &length);)
+    if (length < sizeof entry && TryCandidate(entry, length)) return;
 }
 
 void ShowBanner() {

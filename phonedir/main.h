@@ -1,9 +1,9 @@
 // The door's entry and spine: start-up in its fixed order, finding the directory file, the title
 // banner, and the menu with its choice table.
 #pragma once
-#include "base/bounded_text.h"
+#include "base/file_path.h"
 
-extern constinit BoundedText<79> DirectoryPath;
+extern constinit FilePath DirectoryPath;
 
 [[noreturn]] void PhoneDoorMain();
 void LocateDirectory();

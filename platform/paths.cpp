@@ -14,16 +14,27 @@ bool EndsFolder(char c) {
 
 }  // namespace
 
-bool NextPathEntry(const char* list, uint16_t size, uint16_t* next, uint16_t* start, uint16_t* length) {
-  while (*next < size) {
-    uint16_t end = *next;
-    while (end < size && list[end] != SystemPathRules.listSeparator) end++;
-    *start = *next;
-    *length = static_cast<uint16_t>(end - *next);
-    *next = static_cast<uint16_t>(end + 1);
-    if (*length > 0 || SystemPathRules.emptyEntryIsRoot) return true;
+// Windows of the value from the entry's start on until its end shows: a separator, or the value's
+// end. The first window holds the entry whenever it is shorter than cap.
+bool NextPathEntry(uint32_t* next, char* out, uint16_t cap, uint16_t* length) {
+  for (;;) {
+    uint32_t start = *next, end = start, size;
+    for (;;) {
+      size = GetEnvironment("PATH", end, out, cap);
+      if (end >= size) break;
+      uint16_t window = size - end < cap ? static_cast<uint16_t>(size - end) : cap, i = 0;
+      while (i < window && out[i] != SystemPathRules.listSeparator) i++;
+      end += i;
+      if (i < window || end == size) break;
+    }
+    if (start >= size) return false;
+    *next = end + 1;
+    uint32_t count = end - start;
+    if (count == 0 && !SystemPathRules.emptyEntryIsRoot) continue;
+    *length = count < cap ? static_cast<uint16_t>(count) : cap;
+    if (count < cap) out[count] = '\0';
+    return true;
   }
-  return false;
 }
 
 uint16_t JoinPath(const char* folder, uint16_t length, const char* name, char* out, uint16_t cap) {

@@ -43,9 +43,10 @@ KeyboardLine ConsoleReadLine(uint8_t* out, uint16_t cap, uint16_t* length);
 void Delay(uint16_t ms);
 
 // ---- Environment ----
-// Copies the variable's value into out (at most cap bytes, no NUL added) and returns its full
-// length, which may exceed cap; a missing variable gives 0.
-uint16_t GetEnvironment(const char* name, char* out, uint16_t cap);
+// Copies the variable's value from byte offset on into out (at most cap bytes, no NUL added) and
+// returns the value's full length, which may exceed offset + cap; a missing variable gives 0. A long
+// value is read a window at a time, so that no buffer needs its size.
+uint32_t GetEnvironment(const char* name, uint32_t offset, char* out, uint16_t cap);
 
 // ---- The command line ----
 // The arguments the board started the program with, its own name not counted. Linux: argv. DOS: the
@@ -58,9 +59,11 @@ uint16_t GetArgument(uint16_t n, char* out, uint16_t cap);
 
 // ---- Paths ----
 // How this system writes paths; the core holds no separator of its own.
-// The next entry of a PATH value of size bytes, from *next on: its *start and *length, with *next
-// moved past it. False at the end of the list. An entry that names no folder to try is passed over.
-bool NextPathEntry(const char* list, uint16_t size, uint16_t* next, uint16_t* start, uint16_t* length);
+// The next entry of the PATH variable from byte *next on (0 for the first), with *next moved past
+// it; false at the end of the list. An entry that names no folder to try is passed over. The whole
+// value is walked, however long. An entry shorter than cap is put into out with a NUL and *length
+// is its length; a longer one, never copied, gives *length cap.
+bool NextPathEntry(uint32_t* next, char* out, uint16_t cap, uint16_t* length);
 // The path of name in the folder of length bytes (a PATH entry, or a folder part): written to out
 // with a NUL when it fits in cap bytes. Returns the path's length, which may not fit.
 uint16_t JoinPath(const char* folder, uint16_t length, const char* name, char* out, uint16_t cap);

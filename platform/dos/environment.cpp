@@ -14,13 +14,15 @@ uint16_t ValueOf(uint16_t block, uint16_t offset, const char* name) {
 
 }  // namespace
 
-uint16_t platform::GetEnvironment(const char* name, char* out, uint16_t cap) {
+// The block is at most 32 KB, so a value's length and an offset into it fit 16 bits.
+uint32_t platform::GetEnvironment(const char* name, uint32_t from, char* out, uint16_t cap) {
   uint16_t block = dos::FarWord(dos::ProgramSegment(), 0x2C);
   for (uint16_t offset = 0; block != 0 && dos::FarByte(block, offset) != 0;) {
     uint16_t value = ValueOf(block, offset, name);
     uint16_t length = 0;
     for (uint16_t at = value ? value : offset; dos::FarByte(block, at) != 0; at++) {
-      if (value && length < cap) out[length] = static_cast<char>(dos::FarByte(block, at));
+      if (value && static_cast<uint16_t>(length - from) < cap)
+        out[length - from] = static_cast<char>(dos::FarByte(block, at));
       length++;
     }
     if (value) return length;

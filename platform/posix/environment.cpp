@@ -4,10 +4,10 @@
 
 #include "platform/platform.h"
 
-uint16_t platform::GetEnvironment(const char* name, char* out, uint16_t cap) {
+uint32_t platform::GetEnvironment(const char* name, uint32_t offset, char* out, uint16_t cap) {
   const char* value = std::getenv(name);
   if (value == nullptr) return 0;
   size_t length = std::strlen(value);
-  std::memcpy(out, value, length < cap ? length : cap);
-  return static_cast<uint16_t>(length > 0xFFFF ? 0xFFFF : length);
+  if (offset < length) std::memcpy(out, value + offset, length - offset < cap ? length - offset : cap);
+  return static_cast<uint32_t>(length);
 }

@@ -12,10 +12,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "path_limit.h"
 #include "platform/platform.h"
 #include "platform/posix/output.h"
 
+static_assert(platform::LongestPath == PATH_MAX - 1, "the core's paths are as long as the system's");
+
 namespace {
+
+// Room for a path the system takes, with its NUL.
+using PathBuffer = char[PATH_MAX];
 
 uint16_t DosError(int error, uint16_t otherwise) {
   switch (error) {
@@ -42,7 +48,7 @@ uint16_t Result(int status, uint16_t otherwise) { return status < 0 ? DosError(e
 constexpr const char* LowerCaseNames[][2] = {{"DOOR.SYS", "door.sys"}, {"PHONE.LST", "phone.lst"}};
 
 // The same path ending in the lower-case name, when its last component is one of those two names.
-bool LowerCaseVariant(const char* path, char (&variant)[256]) {
+bool LowerCaseVariant(const char* path, PathBuffer& variant) {
   const char* slash = std::strrchr(path, '/');
   size_t directory = slash ? static_cast<size_t>(slash + 1 - path) : 0;
   for (const auto& [exact, lower] : LowerCaseNames) {
@@ -69,7 +75,7 @@ bool Missing(const char* path) {
 }
 
 // The path to use for an existing file: the path itself unless only its lower-case variant exists.
-const char* ExistingName(const char* path, char (&variant)[256]) {
+const char* ExistingName(const char* path, PathBuffer& variant) {
   if (Missing(path) && LowerCaseVariant(path, variant) && !Missing(variant)) return variant;
   return path;
 }
@@ -98,12 +104,12 @@ int SetLock(int fd, short type) {
 namespace platform {
 
 uint16_t FileOpenRead(const char* path, FileHandle* handle) {
-  char variant[256];
+  PathBuffer variant;
   return Opened(open(ExistingName(path, variant), O_RDONLY | O_CLOEXEC), handle);
 }
 
 uint16_t FileOpenReadWrite(const char* path, FileHandle* handle) {
-  char variant[256];
+  PathBuffer variant;
   path = ExistingName(path, variant);
   if (MarkedReadOnly(path)) return ErrAccessDenied;
   return Opened(open(path, O_RDWR | O_CLOEXEC), handle);
@@ -166,12 +172,12 @@ uint16_t FileDelete(const char* path) { return Result(unlink(path), ErrAccessDen
 
 // A directory file found under its lower-case name is the one replaced.
 uint16_t FileRename(const char* from, const char* to) {
-  char variant[256];
+  PathBuffer variant;
   return Result(rename(from, ExistingName(to, variant)), ErrAccessDenied);
 }
 
 uint16_t FileAttributes(const char* path, uint8_t* attributes) {
-  char variant[256];
+  PathBuffer variant;
   path = ExistingName(path, variant);
   struct stat status;
   if (stat(path, &status) < 0) return DosError(errno, ErrFileNotFound);
@@ -185,10 +191,10 @@ uint16_t FileAttributes(const char* path, uint8_t* attributes) {
 namespace platform {
 
 uint16_t FileResolveLink(const char* path, char* out, uint16_t cap) {
-  char variant[256];
+  PathBuffer variant;
   path = ExistingName(path, variant);
   struct stat status;
-  char target[PATH_MAX];
+  PathBuffer target;
   if (lstat(path, &status) == 0 && S_ISLNK(status.st_mode)) {
     if (!realpath(path, target)) return DosError(errno, ErrFileNotFound);
     path = target;
@@ -218,7 +224,7 @@ uint16_t FileLock(FileHandle handle) {
 uint16_t FileUnlock(FileHandle handle) { return Result(SetLock(handle, F_UNLCK), ErrLockViolation); }
 
 uint16_t FileIsNamed(FileHandle handle, const char* path, bool* same) {
-  char variant[256];
+  PathBuffer variant;
   struct stat opened, named;
   if (fstat(handle, &opened) < 0) return DosError(errno, ErrInvalidHandle);
   *same = stat(ExistingName(path, variant), &named) == 0 && named.st_dev == opened.st_dev &&

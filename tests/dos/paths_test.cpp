@@ -6,16 +6,18 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/path_entries.h"
 
 namespace {
 
+// As the DOS program makes them, at most 79 characters each; "<long>" for one that does not fit.
 std::vector<std::string> Candidates(const std::string& path) {
   std::vector<std::string> candidates;
-  uint16_t size = static_cast<uint16_t>(path.size());
-  for (uint16_t next = 0, start, length; platform::NextPathEntry(path.data(), size, &next, &start, &length);) {
+  for (const std::string& entry : paths::Entries(path, 80)) {
     char joined[80];
-    platform::JoinPath(path.data() + start, length, "PHONE.LST", joined, sizeof joined);
-    candidates.push_back(joined);
+    uint16_t length = static_cast<uint16_t>(entry.size());
+    bool fits = entry != "<long>" && platform::JoinPath(entry.data(), length, "PHONE.LST", joined, sizeof joined) < 80;
+    candidates.push_back(fits ? joined : "<long>");
   }
   return candidates;
 }
@@ -32,6 +34,10 @@ TEST(DosPathTest, EveryEntryGivesACandidateInOrder) {
       // Entries are used as they stand: blanks stay, and only a backslash ends a folder.
       {" C:\\BBS ;C:/UTIL/", {" C:\\BBS \\PHONE.LST", "C:/UTIL/\\PHONE.LST"}},
       {"", {}},
+      // The longest entry the walk copies, a separator as a window's last byte and the empty entry
+      // after it, and an entry longer than a window.
+      {std::string(69, 'A') + ";" + std::string(79, 'B') + ";;" + std::string(80, 'C') + ";D:",
+       {std::string(69, 'A') + "\\PHONE.LST", "<long>", "\\PHONE.LST", "<long>", "D:PHONE.LST"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Candidates(c.path), c.candidates) << c.path;
 }

@@ -1,5 +1,6 @@
 // Menu choices 2 to 6 as a caller on the line sees them: listings and searches through the menu,
-// deleting in the node directory and along PATH, and the ways a delete can end early.
+// deleting in the node directory and along PATH (at the end of a long one, in a deep directory),
+// and the ways a delete can end early.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -116,19 +117,38 @@ TEST_P(ListingsTest, DeleteRewritesTheDirectoryFileWithoutTheName) {
   EXPECT_FALSE(door.Exists("TEMP.lst"));
 }
 
-TEST_P(ListingsTest, ADirectoryFileAlongPathIsRewrittenInItsOwnFolder) {
-  Options options;
-  options.files["shared/PHONE.LST"] = Lines({Stored(Central), Stored(Owl)});
-  options.pathFolders = {"nowhere", "shared"};
-  Door door(GetParam(), options);
+// A delete of NIGHT OWL from the shared directory file at path, which holds it and TANDNET CENTRAL:
+// the file is rewritten in its own folder, and nothing is left in the node directory.
+void DeleteAlongside(e2e::Program program, const Options& options, const std::string& path) {
+  const std::string folder = path.substr(0, path.rfind('/'));
+  Door door(program, options);
   ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
   door.Type("2\rnight owl\r7\r");
   EXPECT_EQ(door.Finish(), 0);
   EXPECT_EQ(door.received, e2e::StartScreen(true) + DeleteDialogue("night owl") + "7\r\n");
-  EXPECT_EQ(door.File("shared/PHONE.LST"), Lines({Stored(Central)}));
-  EXPECT_FALSE(door.Exists("shared/TEMP.lst"));
+  EXPECT_EQ(door.File(path), Lines({Stored(Central)}));
+  EXPECT_FALSE(door.Exists(folder + "/TEMP.lst"));
   EXPECT_FALSE(door.Exists("TEMP.lst"));
   EXPECT_FALSE(door.Exists("PHONE.LST"));
+  EXPECT_EQ(door.errors, "");
+}
+
+TEST_P(ListingsTest, ADirectoryFileAlongPathIsRewrittenInItsOwnFolder) {
+  Options options;
+  options.files["shared/PHONE.LST"] = Lines({Stored(Central), Stored(Owl)});
+  options.pathFolders = {"nowhere", "shared"};
+  DeleteAlongside(GetParam(), options, "shared/PHONE.LST");
+}
+
+// Folders that hold no PHONE.LST before the one that does: on Linux well over 1,024 bytes of them;
+// on DOS about 1,000 bytes, the most that DOSBox's environment takes, read in many windows.
+TEST_P(ListingsTest, TheLastFolderOfALongPathIsSearched) {
+  Options options;
+  const int folders = GetParam() == e2e::Program::Dos ? 90 : 120;
+  for (int i = 0; i < folders; i++) options.pathFolders.push_back("EMPTY" + std::to_string(i));
+  options.pathFolders.push_back("SHARED");
+  options.files["SHARED/PHONE.LST"] = Lines({Stored(Central), Stored(Owl)});
+  DeleteAlongside(GetParam(), options, "SHARED/PHONE.LST");
 }
 
 TEST_P(ListingsTest, AHangUpWhileTheNameIsTypedDeletesNothing) {
@@ -147,6 +167,29 @@ TEST_P(ListingsTest, AHangUpWhileTheNameIsTypedDeletesNothing) {
 INSTANTIATE_TEST_SUITE_P(Programs, ListingsTest, e2e::BothPrograms, e2e::ProgramName);
 
 // Linux only: the door runs as another user, and DOSBox does not report the read-only attribute.
+// A shared directory 300 characters below the node directory: deeper than DOS could name.
+TEST(ListingsOnLinux, ADeepSharedDirectoryIsFound) {
+  std::string deep = "boards";
+  while (deep.size() < 300) deep += "/node-shared-directory-" + std::to_string(deep.size());
+  struct Case {
+    const char* what;
+    bool byArgument;
+    std::string name;
+  } cases[] = {
+      {"along PATH", false, "PHONE.LST"},
+      {"by --directory", true, "PHONE.LST"},
+      {"along PATH, under its lower-case name", false, "phone.lst"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Options options;
+    if (c.byArgument) options.arguments = {"--directory", deep};
+    else options.pathFolders = {"nowhere", deep};
+    options.files[deep + "/" + c.name] = Lines({Stored(Central), Stored(Owl)});
+    DeleteAlongside(e2e::Program::Linux, options, deep + "/" + c.name);
+  }
+}
+
 TEST(ListingsOnLinux, AReadOnlyDirectoryFileIsNotReplaced) {
   const std::string before = Lines({Stored(Central), Stored(Owl)});
   Options options = WithDirectory(before);

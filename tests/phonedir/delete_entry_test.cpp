@@ -122,7 +122,7 @@ TEST_F(DeleteTest, ADirectoryFileFoundAlongPathIsRewrittenWhereItLies) {
   fake::WriteFile("boards/PHONE.LST", Lines({Central, Owl}));
   fake::WriteFile("TEMP.lst", "someone else's");
   const std::string path = boards / "PHONE.LST";
-  DirectoryPath = BoundedText<79>(path.data(), static_cast<uint16_t>(path.size()));
+  DirectoryPath = path.c_str();
   EXPECT_EQ(Delete("night owl"), -1);
   EXPECT_EQ(fake::ReadFile("boards/PHONE.LST"), Lines({Central}));
   EXPECT_EQ(Names(boards), std::vector<std::string>{"PHONE.LST"});

@@ -15,8 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Str(const BoundedText<79>& text) { return std::string(reinterpret_cast<const char*>(text.chars), text.length); }
-
 class LocateDirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -30,7 +28,7 @@ class LocateDirectoryTest : public ::testing::Test {
   std::string Locate(const std::string& path) {
     setenv("PATH", path.c_str(), 1);
     LocateDirectory();
-    return Str(DirectoryPath);
+    return DirectoryPath.text;
   }
 
   void Place(const std::string& dir) {
@@ -63,16 +61,24 @@ TEST_F(LocateDirectoryTest, NotFoundMeansTheBareName) {
   EXPECT_EQ(Locate(here_ + "/a:" + here_ + "/b"), "PHONE.LST");
   unsetenv("PATH");
   LocateDirectory();
-  EXPECT_EQ(Str(DirectoryPath), "PHONE.LST");
+  EXPECT_STREQ(DirectoryPath.text, "PHONE.LST");
 }
 
-TEST_F(LocateDirectoryTest, DirectoriesAndOverlongCandidatesArePassedOver) {
+TEST_F(LocateDirectoryTest, DirectoriesAndOverlongEntriesArePassedOver) {
   fs::create_directories("PHONE.LST");
   fs::create_directories("d/PHONE.LST");
-  std::string deep = here_ + "/" + std::string(80 - here_.size(), 'x');
-  Place(deep);
   Place(here_ + "/e");
-  EXPECT_EQ(Locate("d:" + deep + ":" + here_ + "/e"), here_ + "/e/PHONE.LST");
+  const std::string overlong(FilePath::Capacity, 'x');
+  EXPECT_EQ(Locate("d:" + overlong + ":" + here_ + "/e"), here_ + "/e/PHONE.LST");
+}
+
+// The deepest directory the system can name, in folders of at most 200 characters.
+TEST_F(LocateDirectoryTest, APathAsLongAsTheSystemTakesIsFound) {
+  std::string deep = here_;
+  const size_t length = FilePath::Capacity - std::string("/PHONE.LST").size();
+  while (deep.size() < length) deep += "/" + std::string(std::min<size_t>(200, length - deep.size() - 1), 'd');
+  Place(deep);
+  EXPECT_EQ(Locate(deep), deep + "/PHONE.LST");
 }
 
 TEST_F(LocateDirectoryTest, AReadOnlyFileCounts) {

@@ -1,0 +1,10 @@
+// The longest path DOS takes: 79 characters, 80 bytes with the NUL. Found through the include path
+// of the DOS build.
+#pragma once
+#include <cstdint>
+
+namespace platform {
+
+inline constexpr uint16_t LongestPath = 79;
+
+}  // namespace platform
