@@ -37,8 +37,16 @@ uint16_t DosError(int error, uint16_t otherwise) {
   }
 }
 
-uint16_t Opened(int fd, platform::FileHandle* handle) {
+// Only a regular file is opened: a FIFO, a device or a link to one would hang the door or feed it for
+// ever. The opening itself never waits, and the descriptor blocks again once it is known to be a file.
+uint16_t OpenRegular(const char* path, int flags, platform::FileHandle* handle) {
+  int fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return DosError(errno, platform::ErrAccessDenied);
+  struct stat status;
+  if (fstat(fd, &status) < 0 || !S_ISREG(status.st_mode) || fcntl(fd, F_SETFL, 0) < 0) {
+    close(fd);
+    return platform::ErrAccessDenied;
+  }
   *handle = static_cast<platform::FileHandle>(fd);
   return platform::ErrNone;
 }
@@ -105,23 +113,23 @@ namespace platform {
 
 uint16_t FileOpenRead(const char* path, FileHandle* handle) {
   PathBuffer variant;
-  return Opened(open(ExistingName(path, variant), O_RDONLY | O_CLOEXEC), handle);
+  return OpenRegular(ExistingName(path, variant), O_RDONLY, handle);
 }
 
 uint16_t FileOpenReadWrite(const char* path, FileHandle* handle) {
   PathBuffer variant;
   path = ExistingName(path, variant);
   if (MarkedReadOnly(path)) return ErrAccessDenied;
-  return Opened(open(path, O_RDWR | O_CLOEXEC), handle);
+  return OpenRegular(path, O_RDWR, handle);
 }
 
 uint16_t FileCreate(const char* path, FileHandle* handle) {
   if (MarkedReadOnly(path)) return ErrAccessDenied;
-  return Opened(open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), handle);
+  return OpenRegular(path, O_RDWR | O_CREAT | O_TRUNC, handle);
 }
 
 uint16_t FileCreateNew(const char* path, FileHandle* handle) {
-  return Opened(open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666), handle);
+  return OpenRegular(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, handle);
 }
 
 uint16_t FileRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t* got) {

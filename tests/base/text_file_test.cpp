@@ -220,7 +220,8 @@ TEST_F(TextFileTest, FailuresAreDosErrorNumbers) {
 
 TEST_F(TextFileTest, AFullDiskShowsAtTheWriteOrTheClose) {
   TextFile file;
-  ASSERT_EQ(TextCreate(file, "/dev/full"), 0);
+  ASSERT_EQ(TextCreate(file, "T.TXT"), 0);
+  fake::FileSizeLimit full(1);
   uint16_t error = TextWriteLine(file, BoundedText<3>("abc"));
   if (error == 0) error = TextClose(file);
   else TextClose(file);

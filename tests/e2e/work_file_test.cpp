@@ -84,8 +84,11 @@ TEST(WorkFileTest, AStopSignalDuringADeleteRemovesTheWorkFile) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!door.Exists("TEMP.lst") && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::microseconds(200));
+    // Held still in the middle of the copy, so that the signal cannot come after the rename.
+    kill(door.Pid(), SIGSTOP);
     ASSERT_TRUE(door.Exists("TEMP.lst")) << signal;
     kill(door.Pid(), signal);
+    kill(door.Pid(), SIGCONT);
     EXPECT_EQ(door.Finish(), status) << signal;
     EXPECT_TRUE(door.File("PHONE.LST") == before) << signal << ": the signal came after the delete";
     EXPECT_FALSE(door.Exists("TEMP.lst")) << signal;

@@ -116,6 +116,14 @@ TEST_F(DeleteTest, NoDirectoryFileChangesAndCreatesNothing) {
   EXPECT_EQ(fake::TheCaller.sent, expect::NamePrompt + std::string("TANDNET CENTRAL\r\n\r\n"));
 }
 
+// Only a regular file is a directory file: a folder under its name is never opened.
+TEST_F(DeleteTest, AFolderUnderTheNameIsNoDirectoryFile) {
+  fs::create_directory("PHONE.LST");
+  EXPECT_EQ(Delete("TANDNET CENTRAL"), -1);
+  EXPECT_EQ(Names("."), std::vector<std::string>{"PHONE.LST"});
+  EXPECT_EQ(fake::TheConsole.messages, "");
+}
+
 TEST_F(DeleteTest, ADirectoryFileFoundAlongPathIsRewrittenWhereItLies) {
   fs::path boards = fs::absolute("boards");
   fs::create_directory(boards);
@@ -159,8 +167,6 @@ TEST_F(DeleteTest, AFailureLeavesTheDirectoryFileAndRemovesTheWorkFile) {
        "Runtime error 101 at writing TEMP.lst.\n", {"PHONE.LST"}},
       {"the last write fails", [&] { fake::WriteFile("PHONE.LST", small); }, 40, 101,
        "Runtime error 101 at writing TEMP.lst.\n", {"PHONE.LST"}},
-      {"a read fails", [] { fs::create_directory("PHONE.LST"); }, 0, 100, "Runtime error 100 at reading PHONE.LST.\n",
-       {"PHONE.LST"}},
       {"the work file cannot be made", [&] { fake::WriteFile("PHONE.LST", small); fs::create_directory("TEMP.lst"); },
        0, 5, "Runtime error 005 at creating TEMP.lst.\n", {"PHONE.LST", "TEMP.lst"}},
   };
