@@ -2,7 +2,10 @@
 # The freestanding check of the core and the build of PHONEDOR.COM both use this file, so these
 # flags are written nowhere else. The program is optimised whole at the link (-flto), which takes
 # about an eighth off its size; the objects keep their machine code too (-ffat-lto-objects), so that
-# the freestanding check can read what each one calls.
+# the freestanding check can read what each one calls. GCC keeps the frame pointer at -Os on i386,
+# where EBP-relative operands are shorter than ESP-relative ones; in 16-bit code both need the
+# address-size prefix, and each function's EBP set-up costs more than it saves (about 1.6 KB in all),
+# so -fomit-frame-pointer asks for it back.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(CMAKE_CXX_COMPILER g++)
@@ -10,7 +13,7 @@ set(CMAKE_ASM_COMPILER gcc)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 set(PHONEDOOR_DOS_FLAGS "-m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic \
--fno-asynchronous-unwind-tables -fno-stack-protector -fno-threadsafe-statics -ffunction-sections -fdata-sections \
+-fno-asynchronous-unwind-tables -fno-stack-protector -fomit-frame-pointer -fno-threadsafe-statics -ffunction-sections -fdata-sections \
 -mregparm=3 -mpreferred-stack-boundary=2 -flto -ffat-lto-objects \
 -Wall -Wextra -Werror")
 # Forced into the cache, so that a build folder configured before a change here takes the change.
