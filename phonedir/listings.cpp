@@ -1,7 +1,9 @@
 // The listings and searches; see listings.h. Lines are matched as they are stored, never through
-// their cut fields, and the directory file is closed on every way back to the menu.
+// their cut fields, and only a line that is shown is cut; the directory file is closed on every way
+// back to the menu.
 #include "phonedir/listings.h"
 
+#include "base/byte_scan.h"
 #include "door/caller_link.h"
 #include "door/dialogue.h"
 
@@ -53,12 +55,17 @@ BoundedText<N> TextFrom(const BoundedText<79>& line, uint16_t column) {
 }
 
 bool Occurs(const BoundedText<20>& text, const BoundedText<79>& line) {
-  for (uint16_t start = 0; start + text.Length() <= line.Length(); start++) {
-    uint16_t i = 0;
-    while (i < text.Length() && line[start + i] == text[i]) i++;
-    if (i == text.Length()) return true;
+  uint16_t length = text.Length();
+  if (length == 0) return true;
+  if (length > line.Length()) return false;
+  uint16_t starts = static_cast<uint16_t>(line.Length() - length + 1);
+  for (uint16_t start = 0;; start++) {
+    start = FindByte(line.chars, start, starts, text[0]);
+    if (start == starts) return false;
+    uint16_t i = 1;
+    while (i < length && line[start + i] == text[i]) i++;
+    if (i == length) return true;
   }
-  return false;
 }
 
 bool Matches(char kind, const BoundedText<20>& wanted, const BoundedText<79>& line) {
@@ -141,8 +148,8 @@ void ListEntries(char kind) {
   int16_t shown = 0;
   while (!DirectoryAtEnd(Listing)) {
     ReadDirectoryLine(Listing, EntryLine);
-    Entry = SplitEntryLine(EntryLine);
     if (!Matches(kind, wanted, EntryLine)) continue;
+    Entry = SplitEntryLine(EntryLine);
     ShowEntryRow(Entry);
     if (++shown < RowsPerPage) continue;
     shown = 0;

@@ -123,7 +123,7 @@ TEST_F(TextFileTest, ABoundedReadSkipsTheRestOfTheLine) {
 TEST_F(TextFileTest, LinesAcrossBlockBordersReadWhole) {
   // CR as the last byte of one block and its LF the first of the next.
   std::string a(200, 'a'), b(200, 'b'), c(TextBlockSize - 405, 'c');
-  EXPECT_EQ(ReadAll<255>(a + "\r\n" + b + "\r\n" + c + "\r\nz"), (Lines{a, b, c, "z"}));
+  EXPECT_EQ(ReadAll<255>(a + "\r\n" + b + "\r\n" + c + "\r\nz"), (Lines{a, b, c.substr(0, 255), "z"}));
   std::string many;
   Lines expected;
   for (int i = 0; i < 300; i++) {
