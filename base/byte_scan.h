@@ -7,12 +7,13 @@
 
 #include "platform/platform.h"
 
-// True when mayHold is true for any of the chunk's bytes: the loop has no early exit.
+// True when mayHold is true for any of the chunk's bytes: the loop has no early exit, and its flag
+// is a byte, which the compiler keeps in vector lanes.
 template <typename MayHold>
 bool ChunkMayHold(const uint8_t* chunk, MayHold mayHold) {
-  bool suspect = false;
-  for (uint16_t i = 0; i < platform::ScanChunk; i++) suspect |= mayHold(chunk[i]);
-  return suspect;
+  uint8_t suspect = 0;
+  for (uint16_t i = 0; i < platform::ScanChunk; i++) suspect |= mayHold(chunk[i]) ? 1 : 0;
+  return suspect != 0;
 }
 
 // The first index in [from, to) whose byte is wanted, or to. mayHold(byte) is true at least for every
@@ -28,7 +29,7 @@ Index ScanFor(const uint8_t* bytes, Index from, Index to, Wanted wanted, MayHold
     }
     for (; from < end; from++)
       if (wanted(bytes[from])) return from;
-    if (from == to) return to;
+    if (end == to) return to;
   }
 }
 

@@ -54,10 +54,23 @@ ByteCount FindStop(const TextFile& file) {
   return ScanFor(file.buffer, file.position, file.filled, stops, mayStop);
 }
 
+// The line end or Ctrl-Z at the position: a Ctrl-Z stays unread; a bare LF is a whole line end; a CR
+// takes one LF after it.
+uint16_t TakeLineEnd(TextFile& file) {
+  uint8_t byte = file.buffer[file.position];
+  if (byte == CtrlZ) return ErrNone;
+  file.position++;
+  if (byte == LF) return ErrNone;
+  if (uint16_t error = Fill(file)) return error;
+  if (file.position < file.filled && file.buffer[file.position] == LF) file.position++;
+  return ErrNone;
+}
+
 // The bytes of the line up to the stop, as many as fit.
 ByteCount TakeUpTo(TextFile& file, ByteCount stop, uint8_t* out, ByteCount room) {
   ByteCount count = stop - file.position < room ? stop - file.position : room;
-  for (ByteCount i = 0; i < count; i++) out[i] = file.buffer[file.position + i];
+  const uint8_t* from = file.buffer + file.position;
+  for (ByteCount i = 0; i < count; i++) out[i] = from[i];
   file.position += count;
   return count;
 }
@@ -139,28 +152,24 @@ uint16_t TextAtEnd(TextFile& file, bool* atEnd) {
 }
 
 uint16_t TextReadPiece(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* length, bool* lineEnded) {
-  *length = 0;
-  *lineEnded = true;
-  ByteCount stop;
+  uint16_t taken = 0;
+  bool ended = true;
+  uint16_t error;
   for (;;) {
-    if (uint16_t error = Fill(file)) return error;
-    if (file.position == file.filled) return ErrNone;
-    stop = FindStop(file);
-    *length = static_cast<uint16_t>(*length + TakeUpTo(file, stop, out + *length, cap - *length));
-    if (file.position < stop) {
-      *lineEnded = false;
-      return ErrNone;
+    error = Fill(file);
+    if (error || file.position == file.filled) break;
+    ByteCount stop = FindStop(file);
+    taken = static_cast<uint16_t>(taken + TakeUpTo(file, stop, out + taken, cap - taken));
+    ended = file.position == stop;
+    if (!ended) break;
+    if (stop < file.filled) {
+      error = TakeLineEnd(file);
+      break;
     }
-    if (stop < file.filled) break;
   }
-  uint8_t byte = file.buffer[stop];
-  // A Ctrl-Z stays unread; a bare LF is a whole line end; a CR takes one LF after it.
-  if (byte == CtrlZ) return ErrNone;
-  file.position++;
-  if (byte == LF) return ErrNone;
-  if (uint16_t error = Fill(file)) return error;
-  if (file.position < file.filled && file.buffer[file.position] == LF) file.position++;
-  return ErrNone;
+  *length = taken;
+  *lineEnded = ended;
+  return error;
 }
 
 uint16_t TextReadLine(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* length) {
@@ -174,15 +183,10 @@ uint16_t TextReadLine(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* leng
 }
 
 uint16_t TextWrite(TextFile& file, const uint8_t* bytes, uint16_t count) {
-  while (count > 0) {
+  for (uint16_t i = 0; i < count; i++) {
     if (file.filled == TextBlockSize)
       if (uint16_t error = Flush(file)) return error;
-    ByteCount room = TextBlockSize - file.filled;
-    uint16_t part = count < room ? count : static_cast<uint16_t>(room);
-    for (uint16_t i = 0; i < part; i++) file.buffer[file.filled + i] = bytes[i];
-    file.filled += part;
-    bytes += part;
-    count = static_cast<uint16_t>(count - part);
+    file.buffer[file.filled++] = bytes[i];
   }
   return ErrNone;
 }

@@ -8,6 +8,6 @@ namespace platform {
 using ByteCount = uint32_t;
 inline constexpr ByteCount FileBlockSize = 64 * 1024;
 // The byte searches of the file data pass over chunks of this many bytes at a time (base/byte_scan.h).
-inline constexpr uint16_t ScanChunk = 32;
+inline constexpr uint16_t ScanChunk = 64;
 
 }  // namespace platform
