@@ -28,8 +28,9 @@ std::atomic<bool> HungUp{false};
 // descriptor is closed twice or used after another has taken its number.
 int StopEnd = -1;
 
-// What a start hands its thread. The thread takes a copy before StartReceiver returns, so that one
-// slot serves every start and nothing is allocated.
+// What a start hands its thread, in one slot for every start, so that nothing is allocated. The
+// thread posts Taken once it has its copy; a later start waits for that before it fills the slot
+// again, so that the first start, at the door's start-up, waits for nothing.
 struct Start {
   Receiver receiver;
   int stop;
@@ -38,6 +39,7 @@ struct Start {
 Start Starting;
 sem_t Taken;
 bool TakenReady = false;
+bool SlotInUse = false;
 
 void Run(Receiver receiver, int stop, unsigned generation) {
   uint8_t bytes[256];
@@ -67,19 +69,19 @@ void* RunStarted(void*) {
 // A port whose thread the system refuses can take no byte: it is as if the far side had hung up.
 void Spawn(const Start& start) {
   if (!TakenReady) TakenReady = sem_init(&Taken, 0, 0) == 0;
+  if (SlotInUse)
+    while (sem_wait(&Taken) != 0 && errno == EINTR) {
+    }
   pthread_attr_t attributes;
   pthread_t thread;
   Starting = start;
   pthread_attr_init(&attributes);
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-  bool started = TakenReady && pthread_create(&thread, &attributes, RunStarted, nullptr) == 0;
+  SlotInUse = TakenReady && pthread_create(&thread, &attributes, RunStarted, nullptr) == 0;
   pthread_attr_destroy(&attributes);
-  if (!started) {
+  if (!SlotInUse) {
     if (start.stop >= 0) close(start.stop);
     HungUp.store(true);
-    return;
-  }
-  while (sem_wait(&Taken) != 0 && errno == EINTR) {
   }
 }
 
