@@ -1,6 +1,8 @@
 // The DOS text-file rules over the platform's block I/O; see text_file.h.
 #include "base/text_file.h"
 
+#include "base/byte_scan.h"
+
 using namespace platform;
 
 namespace {
@@ -32,7 +34,7 @@ uint16_t OpenBy(uint16_t (*open)(const char*, FileHandle*), TextFile& file, cons
 // Makes sure a byte is buffered, unless the file has physically ended.
 uint16_t Fill(TextFile& file) {
   if (file.position < file.filled || file.physicalEnd) return ErrNone;
-  uint16_t got = 0;
+  ByteCount got = 0;
   if (uint16_t error = FileRead(file.handle, file.buffer, TextBlockSize, &got)) return error;
   file.position = 0;
   file.filled = got;
@@ -40,21 +42,42 @@ uint16_t Fill(TextFile& file) {
   return ErrNone;
 }
 
-// The next byte of data, or -1 at a Ctrl-Z or the end; nothing is taken.
-uint16_t Peek(TextFile& file, int16_t* byte) {
+bool EndsLine(const TextFile& file, uint8_t byte) {
+  return byte == CR || (byte == LF && file.lineEnds == LineEnds::CrOrLf);
+}
+
+// Where the current line stops in the buffered block: at its line end or a Ctrl-Z, or at the end of
+// the block when it runs on into the next. Every byte that stops it lies below a blank.
+ByteCount FindStop(const TextFile& file) {
+  auto stops = [&file](uint8_t byte) { return byte == CtrlZ || EndsLine(file, byte); };
+  auto mayStop = [](uint8_t byte) { return byte <= CtrlZ; };
+  return ScanFor(file.buffer, file.position, file.filled, stops, mayStop);
+}
+
+// The line end or Ctrl-Z at the position: a Ctrl-Z stays unread; a bare LF is a whole line end; a CR
+// takes one LF after it.
+uint16_t TakeLineEnd(TextFile& file) {
+  uint8_t byte = file.buffer[file.position];
+  if (byte == CtrlZ) return ErrNone;
+  file.position++;
+  if (byte == LF) return ErrNone;
   if (uint16_t error = Fill(file)) return error;
-  *byte = -1;
-  if (file.position < file.filled && file.buffer[file.position] != CtrlZ) *byte = file.buffer[file.position];
+  if (file.position < file.filled && file.buffer[file.position] == LF) file.position++;
   return ErrNone;
 }
 
-bool EndsLine(const TextFile& file, int16_t byte) {
-  return byte == CR || (byte == LF && file.lineEnds == LineEnds::CrOrLf);
+// The bytes of the line up to the stop, as many as fit.
+ByteCount TakeUpTo(TextFile& file, ByteCount stop, uint8_t* out, ByteCount room) {
+  ByteCount count = stop - file.position < room ? stop - file.position : room;
+  const uint8_t* from = file.buffer + file.position;
+  for (ByteCount i = 0; i < count; i++) out[i] = from[i];
+  file.position += count;
+  return count;
 }
 
 uint16_t Flush(TextFile& file) {
   if (!file.writing || file.filled == 0) return ErrNone;
-  uint16_t count = file.filled;
+  ByteCount count = file.filled;
   file.filled = 0;
   return FileWrite(file.handle, file.buffer, count);
 }
@@ -68,17 +91,17 @@ uint16_t FindDataEnd(TextFile& file, uint32_t size, uint32_t* end, bool* lineOpe
   if (uint16_t error = FileSeek(file.handle, 0)) return error;
   while (at < size && !found) {
     uint32_t left = size - at;
-    uint16_t got = 0;
+    ByteCount got = 0;
     if (uint16_t error = FileRead(file.handle, file.buffer, left < TextBlockSize ? left : TextBlockSize, &got))
       return error;
     if (got == 0) break;
-    uint16_t i = 0;
-    for (; i < got && file.buffer[i] != CtrlZ; i++) {
-      beforeLast = last;
-      last = file.buffer[i];
+    ByteCount data = FindByte(file.buffer, ByteCount{0}, got, CtrlZ);
+    if (data > 0) {
+      beforeLast = data > 1 ? file.buffer[data - 2] : last;
+      last = file.buffer[data - 1];
     }
-    found = i < got;
-    at += i;
+    found = data < got;
+    at += data;
   }
   file.position = file.filled = 0;
   *end = at;
@@ -87,7 +110,7 @@ uint16_t FindDataEnd(TextFile& file, uint32_t size, uint32_t* end, bool* lineOpe
 }
 
 // The bytes from at on, as many as the append will overwrite, so that a failure can put them back.
-uint16_t SaveOverwritten(TextFile& file, uint32_t at, uint32_t size, uint8_t* saved, uint16_t count, uint16_t* kept) {
+uint16_t SaveOverwritten(TextFile& file, uint32_t at, uint32_t size, uint8_t* saved, uint16_t count, ByteCount* kept) {
   *kept = 0;
   if (at + count > size) count = static_cast<uint16_t>(size - at);
   if (count == 0) return ErrNone;
@@ -123,34 +146,30 @@ uint16_t TextClose(TextFile& file) {
 }
 
 uint16_t TextAtEnd(TextFile& file, bool* atEnd) {
-  int16_t byte;
-  if (uint16_t error = Peek(file, &byte)) return error;
-  *atEnd = byte < 0;
+  if (uint16_t error = Fill(file)) return error;
+  *atEnd = file.position == file.filled || file.buffer[file.position] == CtrlZ;
   return ErrNone;
 }
 
 uint16_t TextReadPiece(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* length, bool* lineEnded) {
-  *length = 0;
-  *lineEnded = false;
-  int16_t byte;
+  uint16_t taken = 0;
+  bool ended = true;
+  uint16_t error;
   for (;;) {
-    if (uint16_t error = Peek(file, &byte)) return error;
-    if (byte < 0) {
-      *lineEnded = true;
-      return ErrNone;
+    error = Fill(file);
+    if (error || file.position == file.filled) break;
+    ByteCount stop = FindStop(file);
+    taken = static_cast<uint16_t>(taken + TakeUpTo(file, stop, out + taken, cap - taken));
+    ended = file.position == stop;
+    if (!ended) break;
+    if (stop < file.filled) {
+      error = TakeLineEnd(file);
+      break;
     }
-    if (EndsLine(file, byte)) break;
-    if (*length == cap) return ErrNone;
-    out[(*length)++] = static_cast<uint8_t>(byte);
-    file.position++;
   }
-  *lineEnded = true;
-  file.position++;
-  // A bare LF is a whole line end; a CR takes one LF after it.
-  if (byte == LF) return ErrNone;
-  if (uint16_t error = Peek(file, &byte)) return error;
-  if (byte == LF) file.position++;
-  return ErrNone;
+  *length = taken;
+  *lineEnded = ended;
+  return error;
 }
 
 uint16_t TextReadLine(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* length) {
@@ -191,7 +210,7 @@ uint16_t TextAppendLine(TextFile& file, const BoundedText<79>& line) {
   bool tail = at < size;
   if (tail) bytes.Append(CtrlZ);
   BoundedText<AppendMost> saved;
-  uint16_t kept = 0;
+  ByteCount kept = 0;
   if (uint16_t error = SaveOverwritten(file, at, size, saved.chars, bytes.Length(), &kept)) return error;
   uint16_t error = FileSeek(file.handle, at);
   if (!error) error = FileWrite(file.handle, bytes.chars, bytes.Length());

@@ -2,7 +2,8 @@
 // after it belongs to it; a Ctrl-Z or the end of the file ends the data; bounded line reads skip the
 // rest of the line; creating empties; an appended line goes where the data ends, at the first Ctrl-Z.
 // A file that other tools on the system may write can be read with a bare LF as a line end too.
-// Reads and writes go through a block buffer. Every call returns a DOS error number, 0 for success.
+// Reads and writes go through a block buffer of the platform's size. Every call returns a DOS error
+// number, 0 for success.
 #pragma once
 #include <cstdint>
 
@@ -10,7 +11,7 @@
 #include "platform/platform.h"
 
 inline constexpr uint8_t CtrlZ = 26;
-inline constexpr uint16_t TextBlockSize = 512;
+inline constexpr platform::ByteCount TextBlockSize = platform::FileBlockSize;
 
 // What ends a line when reading. CrOnly: a CR, with one LF after it belonging to it; a bare LF is an
 // ordinary byte. CrOrLf: a CR, a CR LF or a bare LF each end one line.
@@ -20,8 +21,8 @@ struct TextFile {
   platform::FileHandle handle = 0;  // only while open; all zero, so that a file costs no bytes of the .COM
   bool open = false;
   bool writing = false;
-  uint16_t position = 0;  // next byte of buffer to read
-  uint16_t filled = 0;    // bytes in buffer (read data, or pending writes)
+  platform::ByteCount position = 0;  // next byte of buffer to read
+  platform::ByteCount filled = 0;    // bytes in buffer (read data, or pending writes)
   bool physicalEnd = false;
   LineEnds lineEnds = LineEnds::CrOnly;
   uint8_t buffer[TextBlockSize] = {};

@@ -49,11 +49,19 @@ bool ReadPiece() {
   return lineEnded;
 }
 
+// The line read starts with the key: its first 20 bytes, compared where they lie.
+bool StartsWithKey(const BoundedText<NameWidth>& key) {
+  if (EntryLine.Length() < NameWidth) return false;
+  for (uint16_t i = 0; i < NameWidth; i++)
+    if (EntryLine[i] != key[i]) return false;
+  return true;
+}
+
 // One line of the directory file: dropped when its first 20 characters are the key, otherwise
 // written to the work file whole, however long it is, with CR LF.
 void CarryOverLine(const BoundedText<NameWidth>& key) {
   bool lineEnded = ReadPiece();
-  bool keep = !(BoundedText<NameWidth>(EntryLine) == key);
+  bool keep = !StartsWithKey(key);
   for (;;) {
     if (keep) CheckIo(TextWrite(Work, EntryLine.chars, EntryLine.length), "writing TEMP.lst");
     if (lineEnded) break;

@@ -1,7 +1,9 @@
 // The listings and searches; see listings.h. Lines are matched as they are stored, never through
-// their cut fields, and the directory file is closed on every way back to the menu.
+// their cut fields, and only a line that is shown is cut; the directory file is closed on every way
+// back to the menu.
 #include "phonedir/listings.h"
 
+#include "base/byte_scan.h"
 #include "door/caller_link.h"
 #include "door/dialogue.h"
 
@@ -19,6 +21,11 @@ constexpr uint8_t StandIn = '.';
 
 constinit TextFile Listing;
 
+// The colours are for callers with ANSI; the others get the same text without them.
+void InColour(char colour) {
+  if (Settings.AnsiFlag) SetColour(colour);
+}
+
 BoundedText<255> Border(bool ansi, uint8_t left, uint8_t right) {
   BoundedText<255> line = ansi ? BoundedText<255>(BoxColour) : BoundedText<255>();
   line.Append(left);
@@ -29,42 +36,57 @@ BoundedText<255> Border(bool ansi, uint8_t left, uint8_t right) {
 
 // A line written by other means than the add dialogue may hold control bytes; sent as they are, they
 // would drive the caller's terminal and, through the local echo, the sysop's screen.
+BoundedText<255> Shown(const uint8_t* bytes, uint16_t length) {
+  BoundedText<255> text;
+  for (uint16_t i = 0; i < length; i++) text.Append(IsControlByte(bytes[i]) ? StandIn : bytes[i]);
+  return text;
+}
+
 template <uint16_t N>
 BoundedText<255> Shown(const BoundedText<N>& field) {
-  BoundedText<255> text;
-  for (uint16_t i = 0; i < field.Length(); i++) text.Append(IsControlByte(field[i]) ? StandIn : field[i]);
-  return text;
+  return Shown(field.chars, field.Length());
+}
+
+void SendField(char colour, const uint8_t* bytes, uint16_t length) {
+  InColour(colour);
+  SendText(Shown(bytes, length));
+  SendText("  ");
 }
 
 template <uint16_t N>
 void SendField(char colour, const BoundedText<N>& field) {
-  if (Settings.AnsiFlag) SetColour(colour);
-  BoundedText<255> text = Shown(field);
-  text.AppendText(BoundedText<2>("  "));
-  SendText(text);
+  SendField(colour, field.chars, field.Length());
 }
 
-// The characters of a stored line from a column on, at most N of them; empty past the line's end.
-template <uint16_t N>
-BoundedText<N> TextFrom(const BoundedText<79>& line, uint16_t column) {
-  BoundedText<N> text;
-  for (uint16_t i = column - 1; i < line.Length(); i++) text.Append(line[i]);
-  return text;
+// The characters of a stored line from a column on, cut to width, are the wanted text.
+bool ColumnsAre(const BoundedText<79>& line, uint16_t column, uint16_t width, const BoundedText<20>& wanted) {
+  uint16_t from = column - 1;
+  uint16_t count = line.Length() > from ? line.Length() - from : 0;
+  if (count > width) count = width;
+  if (count != wanted.Length()) return false;
+  for (uint16_t i = 0; i < count; i++)
+    if (line[from + i] != wanted[i]) return false;
+  return true;
 }
 
 bool Occurs(const BoundedText<20>& text, const BoundedText<79>& line) {
-  for (uint16_t start = 0; start + text.Length() <= line.Length(); start++) {
-    uint16_t i = 0;
-    while (i < text.Length() && line[start + i] == text[i]) i++;
-    if (i == text.Length()) return true;
+  uint16_t length = text.Length();
+  if (length == 0) return true;
+  if (length > line.Length()) return false;
+  uint16_t starts = static_cast<uint16_t>(line.Length() - length + 1);
+  for (uint16_t start = 0;; start++) {
+    start = FindByte(line.chars, start, starts, text[0]);
+    if (start == starts) return false;
+    uint16_t i = 1;
+    while (i < length && line[start + i] == text[i]) i++;
+    if (i == length) return true;
   }
-  return false;
 }
 
 bool Matches(char kind, const BoundedText<20>& wanted, const BoundedText<79>& line) {
   switch (kind) {
-    case AreaCodeListing: return TextFrom<AreaCodeWidth>(line, PhoneColumn) == wanted;
-    case BoardTypeListing: return TextFrom<BoardTypeWidth>(line, SystemColumn) == wanted;
+    case AreaCodeListing: return ColumnsAre(line, PhoneColumn, AreaCodeWidth, wanted);
+    case BoardTypeListing: return ColumnsAre(line, SystemColumn, BoardTypeWidth, wanted);
     default: return ListAllFlag || (!line.Empty() && Occurs(wanted, line));
   }
 }
@@ -72,7 +94,7 @@ bool Matches(char kind, const BoundedText<20>& wanted, const BoundedText<79>& li
 // The question of the kind, its answer in the form that is compared with the stored lines.
 BoundedText<20> AskFor(char kind) {
   if (kind == TextListing && ListAllFlag) return {};
-  if (Settings.AnsiFlag) SetColour('W');
+  InColour('W');
   switch (kind) {
     case AreaCodeListing: {
       BoundedText<AreaCodeWidth> code = PromptLine("          Which area code (Local = '*')? ");
@@ -85,11 +107,16 @@ BoundedText<20> AskFor(char kind) {
   }
 }
 
+// A blank line, then the question in yellow; the key the caller gives.
+uint8_t AskKey(const BoundedText<79>& question) {
+  SendLine("  ");
+  InColour('Y');
+  return PromptKey(question);
+}
+
 // After a full page: true when the caller wants the next one, which starts on a fresh screen.
 bool NextPage() {
-  SendLine("  ");
-  if (Settings.AnsiFlag) SetColour('Y');
-  if (PromptKey("Continue (Y/N)? ") != 'Y') return false;
+  if (AskKey("Continue (Y/N)? ") != 'Y') return false;
   ClearScreen();
   ShowListHeader();
   return true;
@@ -97,11 +124,9 @@ bool NextPage() {
 
 void EndOfListing() {
   SendLine("  ");
-  if (Settings.AnsiFlag) SetColour('C');
+  InColour('C');
   SendLine("END OF FILE");
-  SendLine("  ");
-  if (Settings.AnsiFlag) SetColour('Y');
-  if (PromptKey("(M)enu or (E)xit? ") != 'M') DoorExit();
+  if (AskKey("(M)enu or (E)xit? ") != 'M') DoorExit();
 }
 
 }  // namespace
@@ -116,7 +141,7 @@ void ShowListHeader() {
     SendLine("\xB3      Name          Telephone   Max Baud   Operating Times         System  \xB3");
   }
   SendLine(Border(ansi, 0xC0, 0xD9));
-  if (ansi) SetColour('W');
+  InColour('W');
   SendLine(AsteriskNote);
   SendLine("  ");
 }
@@ -126,7 +151,7 @@ void ShowEntryRow(const DirectoryEntry& entry) {
   SendField('Y', entry.Phone);
   SendField('G', entry.Baud);
   SendField('C', entry.Hours);
-  if (Settings.AnsiFlag) SetColour('R');
+  InColour('R');
   SendLine(Shown(entry.System));
 }
 
@@ -141,8 +166,8 @@ void ListEntries(char kind) {
   int16_t shown = 0;
   while (!DirectoryAtEnd(Listing)) {
     ReadDirectoryLine(Listing, EntryLine);
-    Entry = SplitEntryLine(EntryLine);
     if (!Matches(kind, wanted, EntryLine)) continue;
+    Entry = SplitEntryLine(EntryLine);
     ShowEntryRow(Entry);
     if (++shown < RowsPerPage) continue;
     shown = 0;

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "file_block.h"
+
 namespace platform {
 
 // DOS error numbers as the run-time report and the exit status give them.
@@ -82,8 +84,9 @@ uint16_t FileCreate(const char* path, FileHandle* handle);
 // A new, empty file that nothing else had under its name: whatever exists there (a link included,
 // which is never followed) fails with ErrFileExists. DOS: function 5Bh.
 uint16_t FileCreateNew(const char* path, FileHandle* handle);
-uint16_t FileRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t* got);
-uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count);
+// Counts run up to FileBlockSize (file_block.h, which the platform's build finds).
+uint16_t FileRead(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount* got);
+uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, ByteCount count);
 uint16_t FileSize(FileHandle handle, uint32_t* size);
 uint16_t FileSeek(FileHandle handle, uint32_t position);
 // Cuts the file at the current position.

@@ -132,23 +132,23 @@ uint16_t FileCreateNew(const char* path, FileHandle* handle) {
   return OpenRegular(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, handle);
 }
 
-uint16_t FileRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t* got) {
+uint16_t FileRead(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount* got) {
   ssize_t n;
   do n = read(handle, buffer, count);
   while (n < 0 && errno == EINTR);
   if (n < 0) return errno == EBADF ? ErrInvalidHandle : ErrDiskRead;
-  *got = static_cast<uint16_t>(n);
+  *got = static_cast<ByteCount>(n);
   return ErrNone;
 }
 
-uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count) {
+uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, ByteCount count) {
   while (count > 0) {
     ssize_t n = write(handle, buffer, count);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return DosError(errno, ErrDiskWrite);
     if (n == 0) return ErrDiskWrite;
     buffer += n;
-    count = static_cast<uint16_t>(count - n);
+    count -= static_cast<ByteCount>(n);
   }
   return ErrNone;
 }

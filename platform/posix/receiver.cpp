@@ -3,6 +3,8 @@
 // Beside it, the few pieces that every line on a descriptor shares.
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <semaphore.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "platform/posix/output.h"
 #include "platform/posix/port_driver.h"
@@ -26,6 +27,19 @@ std::atomic<bool> HungUp{false};
 // its descriptor and the pipe's read end; closing this end wakes it. Each end has one owner, so no
 // descriptor is closed twice or used after another has taken its number.
 int StopEnd = -1;
+
+// What a start hands its thread, in one slot for every start, so that nothing is allocated. The
+// thread posts Taken once it has its copy; a later start waits for that before it fills the slot
+// again, so that the first start, at the door's start-up, waits for nothing.
+struct Start {
+  Receiver receiver;
+  int stop;
+  unsigned generation;
+};
+Start Starting;
+sem_t Taken;
+bool TakenReady = false;
+bool SlotInUse = false;
 
 void Run(Receiver receiver, int stop, unsigned generation) {
   uint8_t bytes[256];
@@ -45,6 +59,32 @@ void Run(Receiver receiver, int stop, unsigned generation) {
   close(stop);
 }
 
+void* RunStarted(void*) {
+  Start start = Starting;
+  sem_post(&Taken);
+  Run(start.receiver, start.stop, start.generation);
+  return nullptr;
+}
+
+// A port whose thread the system refuses can take no byte: it is as if the far side had hung up.
+void Spawn(const Start& start) {
+  if (!TakenReady) TakenReady = sem_init(&Taken, 0, 0) == 0;
+  if (SlotInUse)
+    while (sem_wait(&Taken) != 0 && errno == EINTR) {
+    }
+  pthread_attr_t attributes;
+  pthread_t thread;
+  Starting = start;
+  pthread_attr_init(&attributes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  SlotInUse = TakenReady && pthread_create(&thread, &attributes, RunStarted, nullptr) == 0;
+  pthread_attr_destroy(&attributes);
+  if (!SlotInUse) {
+    if (start.stop >= 0) close(start.stop);
+    HungUp.store(true);
+  }
+}
+
 }  // namespace
 
 void StartReceiver(const Receiver& receiver) {
@@ -52,7 +92,7 @@ void StartReceiver(const Receiver& receiver) {
   int stop[2] = {-1, -1};
   if (pipe2(stop, O_CLOEXEC) != 0) stop[0] = stop[1] = -1;  // poll skips -1; the generation still stops it
   StopEnd = stop[1];
-  std::thread(Run, receiver, stop[0], ++Generation).detach();
+  Spawn({.receiver = receiver, .stop = stop[0], .generation = ++Generation});
 }
 
 void StopReceiver() {

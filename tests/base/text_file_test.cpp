@@ -112,6 +112,18 @@ TEST_F(TextFileTest, ABareLfEndsALineWhenAsked) {
   EXPECT_EQ(ReadAll<255>(a + "\r\nb\n", LineEnds::CrOrLf), (Lines{a.substr(0, 255), "b"}));
 }
 
+TEST_F(TextFileTest, LineEndsAreFoundWhereverTheyLie) {
+  // Lines of every length up to two search chunks, each with a tab (a control byte that ends
+  // nothing) in the middle, in both line-end modes; a bare LF is a line's byte when only CR ends one.
+  for (uint16_t length = 1; length < 2 * platform::ScanChunk; length++) {
+    std::string line(length, 'x');
+    line[length / 2] = '\t';
+    std::string bytes = line + "\r\n" + line + "\n" + line + "\r" + line + "\x1a" + line;
+    EXPECT_EQ(ReadAll<255>(bytes, LineEnds::CrOrLf), (Lines{line, line, line, line})) << length;
+    EXPECT_EQ(ReadAll<255>(bytes), (Lines{line, line + "\n" + line, line})) << length;
+  }
+}
+
 TEST_F(TextFileTest, ABoundedReadSkipsTheRestOfTheLine) {
   std::string hundred(100, 'x');
   EXPECT_EQ(ReadAll<79>(hundred + "\r\nnext\r\n"), (Lines{std::string(79, 'x'), "next"}));
@@ -123,7 +135,7 @@ TEST_F(TextFileTest, ABoundedReadSkipsTheRestOfTheLine) {
 TEST_F(TextFileTest, LinesAcrossBlockBordersReadWhole) {
   // CR as the last byte of one block and its LF the first of the next.
   std::string a(200, 'a'), b(200, 'b'), c(TextBlockSize - 405, 'c');
-  EXPECT_EQ(ReadAll<255>(a + "\r\n" + b + "\r\n" + c + "\r\nz"), (Lines{a, b, c, "z"}));
+  EXPECT_EQ(ReadAll<255>(a + "\r\n" + b + "\r\n" + c + "\r\nz"), (Lines{a, b, c.substr(0, 255), "z"}));
   std::string many;
   Lines expected;
   for (int i = 0; i < 300; i++) {

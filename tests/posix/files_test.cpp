@@ -36,7 +36,7 @@ class LowerCaseNames : public ::testing::Test {
     platform::FileHandle handle = -1;
     if (uint16_t error = platform::FileOpenRead((top_ + "/" + name).c_str(), &handle)) return "error " + std::to_string(error);
     char bytes[64];
-    uint16_t got = 0;
+    platform::ByteCount got = 0;
     platform::FileRead(handle, reinterpret_cast<uint8_t*>(bytes), sizeof bytes, &got);
     platform::FileClose(handle);
     return std::string(bytes, got);

@@ -1,0 +1,41 @@
+// The search of a run of bytes for the first byte of interest, for the loops that go over every byte
+// of the directory file. Where the platform's chunk is more than a byte, whole chunks that cannot hold
+// such a byte are passed over by a test with no early exit, which an optimising compiler does many
+// bytes at a time; only a chunk that may hold one is looked at byte by byte.
+#pragma once
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// True when mayHold is true for any of the chunk's bytes: the loop has no early exit, and its flag
+// is a byte, which the compiler keeps in vector lanes.
+template <typename MayHold>
+bool ChunkMayHold(const uint8_t* chunk, MayHold mayHold) {
+  uint8_t suspect = 0;
+  for (uint16_t i = 0; i < platform::ScanChunk; i++) suspect |= mayHold(chunk[i]) ? 1 : 0;
+  return suspect != 0;
+}
+
+// The first index in [from, to) whose byte is wanted, or to. mayHold(byte) is true at least for every
+// wanted byte; it should be cheap and rarely true.
+template <typename Index, typename Wanted, typename MayHold>
+Index ScanFor(const uint8_t* bytes, Index from, Index to, Wanted wanted, MayHold mayHold) {
+  constexpr Index Chunk = platform::ScanChunk;
+  for (;;) {
+    Index end = to;
+    if constexpr (Chunk > 1) {
+      while (to - from >= Chunk && !ChunkMayHold(bytes + from, mayHold)) from = static_cast<Index>(from + Chunk);
+      if (to - from > Chunk) end = static_cast<Index>(from + Chunk);
+    }
+    for (; from < end; from++)
+      if (wanted(bytes[from])) return from;
+    if (end == to) return to;
+  }
+}
+
+// The first index in [from, to) that holds byte, or to.
+template <typename Index>
+Index FindByte(const uint8_t* bytes, Index from, Index to, uint8_t byte) {
+  auto is = [byte](uint8_t b) { return b == byte; };
+  return ScanFor(bytes, from, to, is, is);
+}
