@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/door_under_test.h"
+#include "tests/support/line_helpers.h"
 
 namespace {
 
@@ -40,10 +41,7 @@ class BoardFolder {
   }
   std::string Read(const Door& door, const std::string& name) const {
     if (program_ == Program::Dos) return door.File("BOARD/" + name);
-    std::ifstream in(host_ + "/" + name, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
+    return lines::ReadWholeFile(host_ + "/" + name);
   }
 
  private:

@@ -21,13 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
 // The PATH of the Linux program: the node's folders as absolute paths.
 std::string PathOf(const std::string& node, const std::vector<std::string>& folders) {
   std::string path;
@@ -104,8 +97,8 @@ class LinuxLauncher : public Launcher {
     return -1;
   }
 
-  std::string Local() override { return ReadFile(out_); }
-  std::string Messages() override { return ReadFile(err_); }
+  std::string Local() override { return lines::ReadWholeFile(out_); }
+  std::string Messages() override { return lines::ReadWholeFile(err_); }
   pid_t Pid() const { return pid_; }
 
  private:
@@ -209,7 +202,7 @@ int Door::Finish(int timeoutMs) {
   return status_;
 }
 
-std::string Door::File(const std::string& name) const { return ReadFile(node_ + "/" + name); }
+std::string Door::File(const std::string& name) const { return lines::ReadWholeFile(node_ + "/" + name); }
 
 bool Door::Exists(const std::string& name) const { return fs::exists(node_ + "/" + name); }
 

@@ -27,13 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
 std::string FindDosbox() {
   const char* path = getenv("PATH");
   std::istringstream folders(path ? path : "");
@@ -134,8 +127,8 @@ class DosboxLauncher : public Launcher {
     return status;
   }
 
-  std::string Local() override { return ReadFile(fs::path(top_) / "d" / "ECHO"); }
-  std::string Messages() override { return ReadFile(fs::path(top_) / "d" / "MESSAGE"); }
+  std::string Local() override { return lines::ReadWholeFile(top_ + "/d/ECHO"); }
+  std::string Messages() override { return lines::ReadWholeFile(top_ + "/d/MESSAGE"); }
 
  private:
   // RUNDOOR has raised DTR: before that the modem hangs up on any call at once.
@@ -148,7 +141,7 @@ class DosboxLauncher : public Launcher {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ADD_FAILURE() << "RUNDOOR never made the modem ready; DOSBox said:\n" << ReadFile(top_ + "/dosbox.log");
+    ADD_FAILURE() << "RUNDOOR never made the modem ready; DOSBox said:\n" << lines::ReadWholeFile(top_ + "/dosbox.log");
     return false;
   }
 
@@ -189,9 +182,9 @@ class DosboxLauncher : public Launcher {
 
   // The door's status, once RUNDOOR has checked that it left the machine as the board had it.
   int Report() {
-    std::string report = ReadFile(fs::path(top_) / "d" / "STATUS");
+    std::string report = lines::ReadWholeFile(top_ + "/d/STATUS");
     if (report.empty()) {
-      ADD_FAILURE() << "RUNDOOR wrote no STATUS; DOSBox said:\n" << ReadFile(top_ + "/dosbox.log");
+      ADD_FAILURE() << "RUNDOOR wrote no STATUS; DOSBox said:\n" << lines::ReadWholeFile(top_ + "/dosbox.log");
       return -1;
     }
     EXPECT_EQ(ReportValue(report, "vector"), "same") << "IRQ 4's vector after the door";

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace lines {
@@ -25,6 +27,13 @@ long long NowMs() {
 std::string TempDirectory(const std::string& prefix) {
   std::string pattern = "/tmp/" + prefix + "-XXXXXX";
   return mkdtemp(pattern.data());
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
 }
 
 bool ReadSome(int fd, std::string& into, int ms) {

@@ -1,6 +1,6 @@
 // What a test needs to watch a door's lines: reads with a time limit, a pair of pseudo-terminals
 // joined by socat, code page 437 as a UTF-8 terminal shows it, and the clock and scratch folders
-// the waits and the node directories are made of.
+// the waits and the node directories are made of, and the files the doors leave.
 #pragma once
 #include <sys/types.h>
 
@@ -12,6 +12,8 @@ namespace lines {
 long long NowMs();
 // A fresh folder /tmp/<prefix>-XXXXXX of the test's own.
 std::string TempDirectory(const std::string& prefix);
+// The whole of a file's bytes; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
 
 // One read of whatever fd has within ms, appended to into; false once fd has ended (EOF, EIO).
 bool ReadSome(int fd, std::string& into, int ms);

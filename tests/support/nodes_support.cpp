@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/line_helpers.h"
 
 namespace nodes {
 
@@ -27,12 +28,7 @@ SharedFolder::~SharedFolder() {
   fs::remove_all(path_, ignored);
 }
 
-std::string SharedFolder::PhoneList() const {
-  std::ifstream in(PhoneListPath(), std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
+std::string SharedFolder::PhoneList() const { return lines::ReadWholeFile(PhoneListPath()); }
 
 std::vector<std::string> SharedFolder::Names() const {
   std::vector<std::string> names;
