@@ -48,8 +48,15 @@ void Close() {
   TheCaller.receive = nullptr;
 }
 
-constexpr platform::Line ScriptedLine = {Present, Present, Open, RaiseControl, ClearToSend,
-                                         TransmitterReady, Send, Carrier, Close};
+constexpr platform::Line ScriptedLine = {.present = Present,
+                                         .answers = Present,
+                                         .open = Open,
+                                         .raiseControl = RaiseControl,
+                                         .clearToSend = ClearToSend,
+                                         .transmitterReady = TransmitterReady,
+                                         .send = Send,
+                                         .carrier = Carrier,
+                                         .close = Close};
 
 std::filesystem::path WorkDirectory;
 
