@@ -18,9 +18,9 @@ using e2e::Options;
 using expect::Board;
 using expect::Stored;
 
-const Board Central{"TANDNET CENTRAL", "212-555-1234", "2400", "24 HOURS", "TANDNET"};
-const Board Owl{"NIGHT OWL", "*   555-9876", "9600", "MON-FRI 8PM-6AM", "KORVO"};
-const Board Harbour{"HARBOUR", "415-321-0000", "1200", "WEEKENDS", ""};
+using expect::Central;
+using expect::Harbour;
+using expect::Owl;
 const std::vector<Board> Boards = {Central, Owl, Harbour};
 
 // Choice 1 with the answers that store Harbour.

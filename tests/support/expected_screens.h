@@ -12,6 +12,11 @@ struct Board {
   std::string name, phone, baud, hours, system;
 };
 
+// The sample boards of the end-to-end listings: one remote, one local, one with no system.
+inline const Board Central{"TANDNET CENTRAL", "212-555-1234", "2400", "24 HOURS", "TANDNET"};
+inline const Board Owl{"NIGHT OWL", "*   555-9876", "9600", "MON-FRI 8PM-6AM", "KORVO"};
+inline const Board Harbour{"HARBOUR", "415-321-0000", "1200", "WEEKENDS", ""};
+
 inline std::string Padded(std::string text, size_t width) {
   text.resize(std::max(text.size(), width), ' ');
   return text;
