@@ -291,7 +291,24 @@ void TransmitByte(uint8_t byte) {
   platform::ConsoleMessage("< TIMEOUT >");
 }
 
+void TransmitBytes(const uint8_t* bytes, uint16_t count) {
+  const platform::Line& line = TheLine();
+  while (count > 0) {
+    uint16_t sent = Settings.LocalFlag ? 0 : line.sendAtOnce(bytes, count);
+    if (sent > 0) {
+      LocalEcho(bytes, sent);
+    } else {
+      TransmitByte(*bytes);
+      sent = 1;
+    }
+    bytes += sent;
+    count = static_cast<uint16_t>(count - sent);
+  }
+}
+
 void LocalEcho(uint8_t c) { platform::ConsoleEcho(c); }
+
+void LocalEcho(const uint8_t* bytes, uint16_t count) { platform::ConsoleEcho(bytes, count); }
 
 void DoorExit() {
   ClosePort();
