@@ -14,7 +14,8 @@
 namespace posix {
 namespace {
 
-constexpr int Capacity = 2048;
+// A listing page with its prompt fits, so that a page goes out in one write.
+constexpr int Capacity = 4096;
 // A socket or a terminal reports POLLOUT only once a good part of its buffer is free again, while a
 // write succeeds as soon as any of it is: a stalled line is tried again this often.
 constexpr int RetryMs = 5;
