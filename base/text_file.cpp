@@ -145,6 +145,12 @@ uint16_t TextClose(TextFile& file) {
   return error ? error : closing;
 }
 
+uint16_t TextRewind(TextFile& file) {
+  if (uint16_t error = FileSeek(file.handle, 0)) return error;
+  Reset(file, file.handle, false, file.lineEnds);
+  return ErrNone;
+}
+
 uint16_t TextAtEnd(TextFile& file, bool* atEnd) {
   if (uint16_t error = Fill(file)) return error;
   *atEnd = file.position == file.filled || file.buffer[file.position] == CtrlZ;

@@ -35,6 +35,8 @@ uint16_t TextCreateNew(TextFile& file, const char* path);
 // Opens an existing file for reading and writing (for TextAppendLine); nothing in it changes yet.
 uint16_t TextOpenReadWrite(TextFile& file, const char* path, LineEnds lineEnds = LineEnds::CrOnly);
 uint16_t TextClose(TextFile& file);
+// Reading starts again at the first byte of a file opened for reading.
+uint16_t TextRewind(TextFile& file);
 
 // True at a Ctrl-Z or at the end of the file.
 uint16_t TextAtEnd(TextFile& file, bool* atEnd);

@@ -18,6 +18,10 @@
 //
 //   drive time -- PROGRAM ARG...
 //     wall and CPU time of one run (status 0 or 1), its standard output read and thrown away
+//
+//   drive sleeps COUNT MS
+//     the CPU time of COUNT delays of MS milliseconds each, slept as the door sleeps its prompts'
+//     polls: what those fixed waits cost a process on this machine
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -28,6 +32,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -269,6 +274,25 @@ int Time(int argc, char** argv) {
   return 0;
 }
 
+int Sleeps(int argc, char** argv) {
+  if (argc != 4) Fail("sleeps COUNT MS");
+  long count = std::atol(argv[2]), ms = std::atol(argv[3]);
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  for (long i = 0; i < count; i++) {
+    timespec until{};
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_nsec += ms * 1000000L;
+    until.tv_sec += until.tv_nsec / 1000000000L;
+    until.tv_nsec %= 1000000000L;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+  }
+  getrusage(RUSAGE_SELF, &after);
+  std::printf("cpu_ms=%.1f\n", CpuMs(after) - CpuMs(before));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -276,5 +300,6 @@ int main(int argc, char** argv) {
   if (mode == "call") return Call(argc, argv);
   if (mode == "start") return StartUp(argc, argv);
   if (mode == "time") return Time(argc, argv);
-  Fail("usage: drive call|start|time ...");
+  if (mode == "sleeps") return Sleeps(argc, argv);
+  Fail("usage: drive call|start|time|sleeps ...");
 }

@@ -72,7 +72,7 @@ void ReadDropLine(BoundedText<N>& line) {
 
 void CloseDropFile() { CheckIo(TextClose(DropFile), Where); }
 
-// The six-line DOOR.SYS, read as groups of six lines, the last group winning.
+// The six-line DOOR.SYS, read from its first line as groups of six lines, the last group winning.
 void ReadSettingsGroup() {
   BoundedText<5> field;
   ReadDropLine(field);  // line 1 is not interpreted
@@ -89,9 +89,8 @@ void ReadSettingsGroup() {
 }
 
 void ReadSixLineGroups() {
-  OpenDropFile();
+  CheckIo(TextRewind(DropFile), Where);
   while (!DropFileAtEnd()) ReadSettingsGroup();
-  CloseDropFile();
 }
 
 // The long DOOR.SYS that boards write today: line 1 names the port as COM0: to COM99999:, and
@@ -113,10 +112,9 @@ bool LongFormPort(const BoundedText<10>& line, int16_t* port) {
   return true;
 }
 
-// Takes the settings of a long DOOR.SYS, when the drop file is one: line 2 the speed, line 19 the
+// Takes the settings of a long DOOR.SYS, when the open drop file is one: line 2 the speed, line 19 the
 // minutes left, line 20 GR for ANSI graphics.
 bool ReadLongForm() {
-  OpenDropFile();
   CallSettings found;
   BoundedText<10> line;
   uint16_t lines = 0;
@@ -131,7 +129,6 @@ bool ReadLongForm() {
     if (lines == 18) found.MinutesLeft = ParseNumber(line);
     if (lines == 19) found.AnsiFlag = line == BoundedText<2>("GR");
   }
-  CloseDropFile();
   if (!named || lines != LongFormLines) return false;
   found.LocalFlag = found.PortNumber == 0;
   Settings = found;
@@ -235,8 +232,13 @@ void ReadDropFile() {
   Port.PortOpen = false;
   // A drop file with no line at all runs no group: these are the settings it gives.
   Settings = CallSettings{};
-  if (IsDoor32Name()) ReadDoor32();
-  else if (!ReadLongForm()) ReadSixLineGroups();
+  if (IsDoor32Name()) {
+    ReadDoor32();
+    return;
+  }
+  OpenDropFile();
+  if (!ReadLongForm()) ReadSixLineGroups();
+  CloseDropFile();
 }
 
 bool OpenPort(int16_t portNumber, int16_t baud, char parity, int16_t dataBits, int16_t stopBits) {
@@ -291,7 +293,24 @@ void TransmitByte(uint8_t byte) {
   platform::ConsoleMessage("< TIMEOUT >");
 }
 
+void TransmitBytes(const uint8_t* bytes, uint16_t count) {
+  const platform::Line& line = TheLine();
+  while (count > 0) {
+    uint16_t sent = Settings.LocalFlag ? 0 : line.sendAtOnce(bytes, count);
+    if (sent > 0) {
+      LocalEcho(bytes, sent);
+    } else {
+      TransmitByte(*bytes);
+      sent = 1;
+    }
+    bytes += sent;
+    count = static_cast<uint16_t>(count - sent);
+  }
+}
+
 void LocalEcho(uint8_t c) { platform::ConsoleEcho(c); }
+
+void LocalEcho(const uint8_t* bytes, uint16_t count) { platform::ConsoleEcho(bytes, count); }
 
 void DoorExit() {
   ClosePort();

@@ -50,7 +50,10 @@ void ClosePort();
 bool CarrierPresent();
 bool ReceiveByte(uint8_t& byte);
 void TransmitByte(uint8_t byte);
+// As TransmitByte for each byte in turn; a line that takes a run at once gets it in one call.
+void TransmitBytes(const uint8_t* bytes, uint16_t count);
 void LocalEcho(uint8_t c);
+void LocalEcho(const uint8_t* bytes, uint16_t count);
 [[noreturn]] void DoorExit();
 // The body of the receive interrupt routine: one received byte into the ring.
 void PortReceiveHandler(uint8_t byte);

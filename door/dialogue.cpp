@@ -53,10 +53,8 @@ uint8_t UpperKey(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>
 }  // namespace
 
 void SendText(const BoundedText<255>& text) {
-  for (uint16_t i = 0; i < text.Length(); i++) {
-    if (Settings.LocalFlag) LocalEcho(text[i]);
-    else TransmitByte(text[i]);
-  }
+  if (Settings.LocalFlag) LocalEcho(text.chars, text.Length());
+  else TransmitBytes(text.chars, text.Length());
 }
 
 void SendLine(const BoundedText<255>& text) {
@@ -68,7 +66,7 @@ void SetColour(char letter) {
   for (const ColourRow& row : Colours) {
     if (row.letter != letter) continue;
     const uint8_t sequence[12] = {27, '[', '0', ';', '1', ';', '3', static_cast<uint8_t>(row.code), ';', '4', '0', 'm'};
-    for (uint8_t b : sequence) TransmitByte(b);
+    TransmitBytes(sequence, sizeof sequence);
     return;
   }
 }

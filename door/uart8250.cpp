@@ -77,6 +77,9 @@ void Send(uint8_t byte) {
   pc::EnableInterrupts();
 }
 
+// Every byte has its own write of the modem control register and its own status reads.
+uint16_t NoneAtOnce(const uint8_t*, uint16_t) { return 0; }
+
 // The UART's registers stay as they are, so the modem keeps the call for the board.
 void Close() {
   pc::DisableInterrupts();
@@ -95,6 +98,7 @@ constinit const platform::Line Uart8250Line = {
     .clearToSend = ClearToSend,
     .transmitterReady = TransmitterReady,
     .send = Send,
+    .sendAtOnce = NoneAtOnce,
     .carrier = Carrier,
     .close = Close,
 };

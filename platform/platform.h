@@ -25,8 +25,9 @@ enum : uint16_t {
 };
 
 // ---- Local console ----
-// The local echo of a byte sent to the caller (standard output, DOS function 2).
+// The local echo of a byte sent to the caller (standard output, DOS function 2), or of a run of them.
 void ConsoleEcho(uint8_t c);
+void ConsoleEcho(const uint8_t* bytes, uint16_t count);
 // The console's own text output (standard error on Linux) followed by the platform's line end:
 // the timeout line, the run-time report.
 void ConsoleMessage(const char* text);
@@ -143,6 +144,10 @@ struct Line {
   bool (*clearToSend)();            // one read of CTS
   bool (*transmitterReady)();       // one read of "transmitter holding register empty"
   void (*send)(uint8_t byte);
+  // Sends the longest head of a run whose every byte the line takes at once, its handshake met with
+  // nothing to raise or read (a socket with room in its buffer), and returns its length. A line that
+  // raises and reads its wires for every byte (a UART, a serial device) sends none and returns 0.
+  uint16_t (*sendAtOnce)(const uint8_t* bytes, uint16_t count);
   bool (*carrier)();                // one read of DCD
   void (*close)();                  // stop receiving; the line stays up
 };

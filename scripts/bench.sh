@@ -192,15 +192,23 @@ for n in $sizes; do
     "$(ratio "$wall" "$gwall")"
 
   # At a million entries one run: its hundreds of pages take a minute of the caller's answers.
+  # Each page's prompt sleeps three 50-ms polls (before the "Y", after it, after the Enter): fixed
+  # waits whose own CPU a process that only sleeps them shows, measured alongside.
   some_runs=$runs
   [ "$n" -lt 1000000 ] || some_runs=1
+  polls=$((3 * (matches / 15)))
+  "$drive" sleeps "$polls" 50 >"$work/polls" &
   figures=$(runs=$some_runs net search_some "$n")
+  wait $!
+  poll_cpu=$(field cpu_ms "$(cat "$work/polls")")
   read -r wall cpu rss pages base_rss <<<"$figures"
   [ "$pages" -eq $((matches / 15)) ] || { echo "bench: the 1 % search showed $pages pages for $matches matches" >&2; exit 1; }
   figures=$(reference grep -c -F "$one_percent" "$file")
   read -r gwall gcpu <<<"$figures"
+  own=$(calc %.1f "$cpu - $poll_cpu")
   row "search, 1 % matching ($(entries "$matches") rows, $((pages + 1)) pages), $(entries "$n") entries" \
-    "CPU $cpu ms" "\`grep -c -F\` CPU $(calc %.1f "$gcpu") ms" "$(ratio "$cpu" "$gcpu")"
+    "CPU $own ms, less the $polls page polls' $poll_cpu ms (CPU $cpu ms in all)" "\`grep -c -F\` CPU $(calc %.1f "$gcpu") ms" \
+    "$(ratio "$own" "$gcpu") ($(ratio "$cpu" "$gcpu") in all)"
 
   figures=$(net delete_one "$n" 0)
   read -r wall cpu rss pages base_rss <<<"$figures"
@@ -293,6 +301,8 @@ from the Enter that ends the caller's answer to the last byte of the door's repl
 on a 10-entry file (that call holds the prompts' fixed 50-ms polls); its CPU is the door's user and
 system time less that call's. That file has 10 entries, but for the delete it is missing (the delete
 then does nothing), so the door's delete keeps its writes and its fsync, as the reference does. The
-1 % search is compared by CPU time, as its wall time is mostly the caller's "Y" at each page. Reads,
-writes and wake-ups are counted by strace.
+1 % search is compared by CPU time, as its wall time is mostly the caller's "Y" at each page; its
+pages' prompts sleep three fixed 50-ms polls each, whose own cost (a wake-up from each sleep) is
+measured by a process that sleeps as many and taken off. Reads, writes and wake-ups are counted by
+strace.
 EOF

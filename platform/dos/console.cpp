@@ -57,6 +57,10 @@ void ConsoleEcho(uint8_t c) {
   dos::Call(r);
 }
 
+void ConsoleEcho(const uint8_t* bytes, uint16_t count) {
+  for (uint16_t i = 0; i < count; i++) ConsoleEcho(bytes[i]);
+}
+
 void ConsoleMessage(const char* text) { WriteLine(Errors, text); }
 
 void ConsoleAnswer(const char* text) { WriteLine(Output, text); }

@@ -79,6 +79,13 @@ void ConsoleEcho(uint8_t c) {
   if (Role != posix::StdoutRole::Line) Echo(c);
 }
 
+void ConsoleEcho(const uint8_t* bytes, uint16_t count) {
+  if (Role == posix::StdoutRole::Line) return;
+  if (!ShowsUtf8) posix::Put(STDOUT_FILENO, bytes, count);
+  else
+    for (uint16_t i = 0; i < count; i++) Echo(bytes[i]);
+}
+
 void ConsoleMessage(const char* text) {
   posix::FlushOutput();
   posix::WriteAll(STDERR_FILENO, reinterpret_cast<const uint8_t*>(text), static_cast<int>(std::strlen(text)));

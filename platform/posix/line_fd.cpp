@@ -14,6 +14,7 @@ void Open(uint8_t, void (*receive)(uint8_t)) {
   OpenLineOutput(Fd);
 }
 void Send(uint8_t byte) { Put(Fd, &byte, 1); }
+uint16_t SendAtOnce(const uint8_t* bytes, uint16_t count) { return PutWhatFits(Fd, bytes, count); }
 bool Carrier() { return !ReceiverHungUp(); }
 
 }  // namespace
@@ -24,6 +25,7 @@ const PortDriver FdDriver = {.select = Select,
                              .clearToSend = AlwaysOn,
                              .transmitterReady = RoomForAByte,
                              .send = Send,
+                             .sendAtOnce = SendAtOnce,
                              .carrier = Carrier,
                              .close = StopLine};
 

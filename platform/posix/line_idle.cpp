@@ -14,6 +14,7 @@ bool Select(const char* value, bool* usable) {
 void Open(uint8_t, void (*)(uint8_t)) {}
 bool No() { return false; }
 void Drop(uint8_t) {}
+uint16_t DropAll(const uint8_t*, uint16_t count) { return count; }
 
 }  // namespace
 
@@ -23,6 +24,7 @@ const PortDriver IdleDriver = {.select = Select,
                                .clearToSend = AlwaysOn,
                                .transmitterReady = AlwaysOn,
                                .send = Drop,
+                               .sendAtOnce = DropAll,
                                .carrier = No,
                                .close = NoControl};
 

@@ -118,6 +118,7 @@ const PortDriver SerialDriver = {.select = Select,
                                  .clearToSend = ClearToSend,
                                  .transmitterReady = RoomForAByte,
                                  .send = Send,
+                                 .sendAtOnce = NoneAtOnce,
                                  .carrier = Carrier,
                                  .close = Close};
 

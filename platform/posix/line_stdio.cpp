@@ -49,6 +49,11 @@ void Send(uint8_t byte) {
   Put(STDOUT_FILENO, &byte, 1);
 }
 
+uint16_t SendAtOnce(const uint8_t* bytes, uint16_t count) {
+  if (!Taken) TakeOver();
+  return PutWhatFits(STDOUT_FILENO, bytes, count);
+}
+
 bool Carrier() { return !ReceiverHungUp(); }
 
 void Close() {
@@ -64,6 +69,7 @@ const PortDriver StdioDriver = {.select = Select,
                                 .clearToSend = AlwaysOn,
                                 .transmitterReady = RoomForAByte,
                                 .send = Send,
+                                .sendAtOnce = SendAtOnce,
                                 .carrier = Carrier,
                                 .close = Close};
 

@@ -30,6 +30,13 @@ void Send(uint8_t byte) {
   Put(Fd, doubled, byte == TelnetIac ? 2 : 1);
 }
 
+// The bytes before the first 0xFF; that one goes on its own, doubled.
+uint16_t SendAtOnce(const uint8_t* bytes, uint16_t count) {
+  uint16_t plain = 0;
+  while (plain < count && bytes[plain] != TelnetIac) plain++;
+  return PutWhatFits(Fd, bytes, plain);
+}
+
 bool Carrier() { return !ReceiverHungUp(); }
 
 }  // namespace
@@ -40,6 +47,7 @@ const PortDriver TelnetDriver = {.select = Select,
                                  .clearToSend = AlwaysOn,
                                  .transmitterReady = TransmitterReady,
                                  .send = Send,
+                                 .sendAtOnce = SendAtOnce,
                                  .carrier = Carrier,
                                  .close = StopLine};
 

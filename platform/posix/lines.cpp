@@ -86,13 +86,19 @@ void RaiseControl() {
 }
 bool ClearToSend() { return Active->clearToSend(); }
 bool TransmitterReady() { return Active->transmitterReady(); }
+void TellIdleByDefault() {
+  if (!IdleByDefault || IdleToldOf) return;
+  IdleToldOf = true;
+  std::fprintf(stderr, "phonedoor: a remote call, but PHONEDOOR_COM1 is not set: COM1 is an idle modem with no caller."
+               " Set PHONEDOOR_COM1 to the caller's line: %s\n", LineValues);
+}
 void Send(uint8_t byte) {
-  if (IdleByDefault && !IdleToldOf) {
-    IdleToldOf = true;
-    std::fprintf(stderr, "phonedoor: a remote call, but PHONEDOOR_COM1 is not set: COM1 is an idle modem with no caller."
-                 " Set PHONEDOOR_COM1 to the caller's line: %s\n", LineValues);
-  }
+  TellIdleByDefault();
   Active->send(byte);
+}
+uint16_t SendAtOnce(const uint8_t* bytes, uint16_t count) {
+  TellIdleByDefault();
+  return Active->sendAtOnce(bytes, count);
 }
 bool Carrier() { return Active->carrier(); }
 void Close() { Active->close(); }
@@ -104,6 +110,7 @@ constexpr platform::Line PosixLine = {.present = Present,
                                       .clearToSend = ClearToSend,
                                       .transmitterReady = TransmitterReady,
                                       .send = Send,
+                                      .sendAtOnce = SendAtOnce,
                                       .carrier = Carrier,
                                       .close = Close};
 

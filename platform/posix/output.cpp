@@ -14,7 +14,8 @@
 namespace posix {
 namespace {
 
-constexpr int Capacity = 2048;
+// A listing page with its prompt fits, so that a page goes out in one write.
+constexpr int Capacity = 4096;
 // A socket or a terminal reports POLLOUT only once a good part of its buffer is free again, while a
 // write succeeds as soon as any of it is: a stalled line is tried again this often.
 constexpr int RetryMs = 5;
@@ -121,10 +122,21 @@ bool MakeRoom(Pending& slot, int want) {
 void Put(int fd, const uint8_t* bytes, int count) {
   Pending& slot = SlotFor(fd);
   if (IsLine(slot) && Free(slot) < count) return;  // sent without room: not taken
-  for (int i = 0; i < count; i++) {
+  while (count > 0) {
     if (Free(slot) == 0) FlushBlocking(slot);
-    slot.bytes[slot.filled++] = bytes[i];
+    int part = count < Free(slot) ? count : Free(slot);
+    std::memcpy(slot.bytes + slot.filled, bytes, static_cast<size_t>(part));
+    slot.filled += part;
+    bytes += part;
+    count -= part;
   }
+}
+
+uint16_t PutWhatFits(int fd, const uint8_t* bytes, uint16_t count) {
+  Pending& slot = SlotFor(fd);
+  uint16_t taken = IsLine(slot) && Free(slot) < count ? static_cast<uint16_t>(Free(slot)) : count;
+  Put(fd, bytes, taken);
+  return taken;
 }
 
 void FlushOutput() {

@@ -18,6 +18,9 @@ namespace posix {
 inline constexpr int LineWaitMs = 50;
 
 void Put(int fd, const uint8_t* bytes, int count);
+// Gathers the longest head of the bytes that fits in what fd has room for now without a wait, and
+// returns its length: on the caller's line the room its buffer has, elsewhere all of them.
+uint16_t PutWhatFits(int fd, const uint8_t* bytes, uint16_t count);
 // Writes what is gathered; the caller's line takes what it takes at once.
 void FlushOutput();
 // A delay of ms milliseconds, during which the caller's line is written as it takes bytes.

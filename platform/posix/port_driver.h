@@ -15,6 +15,8 @@ struct PortDriver {
   bool (*clearToSend)();
   bool (*transmitterReady)();
   void (*send)(uint8_t byte);
+  // As platform::Line's: the head of the run the line takes with no handshake of its own.
+  uint16_t (*sendAtOnce)(const uint8_t* bytes, uint16_t count);
   bool (*carrier)();
   void (*close)();
 };
@@ -41,6 +43,8 @@ bool ReceiverHungUp();
 // gathered output (output.h), and the close stops the receiver and gives the descriptor back.
 bool RoomForAByte();
 void StopLine();
+// A line that needs its handshake for every byte takes no run at once.
+uint16_t NoneAtOnce(const uint8_t* bytes, uint16_t count);
 
 // Parses "N" as a descriptor number; false for anything else.
 bool ParseDescriptor(const char* text, int* fd);

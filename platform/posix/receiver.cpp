@@ -127,6 +127,8 @@ void StopLine() {
   CloseLineOutput();
 }
 
+uint16_t NoneAtOnce(const uint8_t*, uint16_t) { return 0; }
+
 void NoControl() {}
 bool AlwaysOn() { return true; }
 

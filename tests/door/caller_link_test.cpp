@@ -301,6 +301,39 @@ TEST_F(CallerLinkTest, TransmitByteSendsAndEchoesOrTimesOut) {
   }
 }
 
+// A run goes out as its bytes would one by one, the line taking what it can at once.
+TEST_F(CallerLinkTest, TransmitBytesSendsRunsAsTheLineTakesThem) {
+  struct Case {
+    const char* what;
+    bool local, cts;
+    uint16_t takesAtOnce;
+    std::string sent, echoed;
+    int runs;
+    int timeouts;
+  } cases[] = {
+      {"a byte at a time", false, true, 0, "hello", "hello", 0, 0},
+      {"two at a time", false, true, 2, "hello", "hello", 3, 0},
+      {"all at once", false, true, 100, "hello", "hello", 1, 0},
+      {"local: the line never takes a run", true, true, 100, "", "hello", 0, 0},
+      {"CTS low: every byte times out", false, false, 0, "", "", 0, 5},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    Settings.LocalFlag = c.local;
+    fake::TheCaller.ctsHigh = c.cts;
+    fake::TheCaller.takesAtOnce = c.takesAtOnce;
+    ASSERT_TRUE(OpenPort(1, 9600, 'N', 8, 1));
+    TransmitBytes(reinterpret_cast<const uint8_t*>("hello"), 5);
+    EXPECT_EQ(fake::TheCaller.sent, c.sent) << c.what;
+    EXPECT_EQ(fake::TheConsole.echo, c.echoed) << c.what;
+    EXPECT_EQ(fake::TheCaller.runsTaken, c.runs) << c.what;
+    std::string timeouts;
+    for (int i = 0; i < c.timeouts; i++) timeouts += "< TIMEOUT >\n";
+    EXPECT_EQ(fake::TheConsole.messages, timeouts) << c.what;
+    ClosePort();
+  }
+}
+
 TEST_F(CallerLinkTest, CarrierIsDcdOrALocalCall) {
   ASSERT_TRUE(OpenPort(1, 9600, 'N', 8, 1));
   fake::TheCaller.carrierUntilMs = 0;

@@ -127,19 +127,19 @@ class StalledCall {
 
 class CallerWhoStopsReading : public testing::TestWithParam<Line> {};
 
-// The listing of a few entries is a little more than the door gathers, so a few of its bytes find no
-// room; the caller then leaves the door waiting at "(M)enu or (E)xit? ".
+// The door gathers a page with its prompt; the two pages of this listing are more than that, so some
+// bytes of the second find no room. The caller then leaves the door waiting at "(M)enu or (E)xit? ".
 TEST_P(CallerWhoStopsReading, TheDoorDropsWhatFindsNoRoomAndEndsAtTheIdleLimit) {
-  const std::string directory = Entries(6), prompt = "(M)enu or (E)xit? ";
+  const std::string directory = Entries(20), prompt = "(M)enu or (E)xit? ";
   e2e::Options options;
   options.files["PHONE.LST"] = directory;
   e2e::Door reference(options);
-  std::string all = Reference(reference, "3\re\r").local;
+  std::string all = Reference(reference, "3\rY\re\r").local;
   std::string expected = all.substr(0, all.rfind(prompt) + prompt.size());
 
   StalledCall call(GetParam(), directory, 4096);
   ASSERT_GT(call.filled, 0u);
-  call.Type("3\r");
+  call.Type("3\rY\r");
   ASSERT_EQ(call.Finish(IdleEndMs), 0) << "the door is still held";
 
   // Every byte was either taken, and echoed, or dropped with the timeout line; once the line was

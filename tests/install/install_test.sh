@@ -29,13 +29,13 @@ warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/phonedoor.1" 2>
 grep -q "EXIT STATUS" "$scratch/page.txt" || fail "the rendered page has no EXIT STATUS"
 grep -q "DOOR32.SYS" "$scratch/page.txt" || fail "the rendered page says nothing of DOOR32.SYS"
 
-# The program needs the C library alone; a sanitized build links the default libraries, which its
-# run times need.
+# The program is linked statically, so no shared library is needed at a start; a sanitized build
+# links the default libraries, which its run times need.
 needed=$(readelf -d "$prefix/bin/phonedoor" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
 case $needed in
   *san.so*) ;;
-  "libc.so.6 ") ;;
-  *) fail "phonedoor needs more than the C library: $needed" ;;
+  "") ;;
+  *) fail "phonedoor needs shared libraries: $needed" ;;
 esac
 
 cpack -G DEB -B "$scratch/package" --config "$build/CPackConfig.cmake" >/dev/null

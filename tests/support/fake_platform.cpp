@@ -42,6 +42,12 @@ void RaiseControl() {}
 bool ClearToSend() { return TheCaller.ctsHigh; }
 bool TransmitterReady() { return TheCaller.transmitterReady; }
 void Send(uint8_t byte) { TheCaller.sent.push_back(static_cast<char>(byte)); }
+uint16_t SendAtOnce(const uint8_t* bytes, uint16_t count) {
+  uint16_t taken = count < TheCaller.takesAtOnce ? count : TheCaller.takesAtOnce;
+  TheCaller.sent.append(reinterpret_cast<const char*>(bytes), taken);
+  if (taken > 0) TheCaller.runsTaken++;
+  return taken;
+}
 bool Carrier() { return NowMs < TheCaller.carrierUntilMs; }
 void Close() {
   TheCaller.closes++;
@@ -55,6 +61,7 @@ constexpr platform::Line ScriptedLine = {.present = Present,
                                          .clearToSend = ClearToSend,
                                          .transmitterReady = TransmitterReady,
                                          .send = Send,
+                                         .sendAtOnce = SendAtOnce,
                                          .carrier = Carrier,
                                          .close = Close};
 
@@ -115,6 +122,9 @@ std::string ReadFile(const std::string& name) {
 namespace platform {
 
 void ConsoleEcho(uint8_t c) { fake::TheConsole.echo.push_back(static_cast<char>(c)); }
+void ConsoleEcho(const uint8_t* bytes, uint16_t count) {
+  fake::TheConsole.echo.append(reinterpret_cast<const char*>(bytes), count);
+}
 void ConsoleMessage(const char* text) { fake::TheConsole.messages += std::string(text) + "\n"; }
 void ConsoleAnswer(const char* text) { fake::TheConsole.answers += std::string(text) + "\n"; }
 void ConsoleClear() { fake::TheConsole.clears++; }

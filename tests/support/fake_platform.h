@@ -33,7 +33,10 @@ struct CallerLine {
     uint8_t byte;
   };
   std::deque<Arrival> arrivals;
-  std::string sent;  // every byte given to send()
+  std::string sent;  // every byte given to send() or taken by sendAtOnce()
+  // The most bytes one sendAtOnce takes, as a socket with room does; 0 (a UART) sends each on its own.
+  uint16_t takesAtOnce = 0;
+  int runsTaken = 0;  // sendAtOnce calls that took any
   uint64_t carrierUntilMs = UINT64_MAX;
   bool ctsHigh = true;
   bool transmitterReady = true;
