@@ -66,6 +66,18 @@ uint16_t TakeLineEnd(TextFile& file) {
   return ErrNone;
 }
 
+// A line start at or before at, from the buffered bytes since the position: just after the last line
+// end that lies two bytes or more before at (after its LF when a CR has one), else the position. A
+// line end at at - 1 is left out: it may be the LF of a CR LF whose CR lies before the position.
+ByteCount LineStartBefore(const TextFile& file, ByteCount at) {
+  while (at > file.position + 1) {
+    at--;
+    uint8_t byte = file.buffer[at - 1];
+    if (EndsLine(file, byte)) return byte == CR && file.buffer[at] == LF ? at + 1 : at;
+  }
+  return file.position;
+}
+
 // The bytes of the line up to the stop, as many as fit.
 ByteCount TakeUpTo(TextFile& file, ByteCount stop, uint8_t* out, ByteCount room) {
   ByteCount count = stop - file.position < room ? stop - file.position : room;
@@ -179,6 +191,19 @@ uint16_t TextReadLine(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* leng
   uint16_t skipped;
   while (!lineEnded)
     if (uint16_t error = TextReadPiece(file, rest, sizeof rest, &skipped, &lineEnded)) return error;
+  return ErrNone;
+}
+
+// Each block is searched up to the end of the data. The skip stops at the line of the first
+// occurrence; else before the last line of the block, which may run on into the next block with the
+// text in it, or end in a CR whose LF is there, or end at the Ctrl-Z: the reader takes that one. Only
+// a block that ends with its last line end goes on to the next.
+uint16_t TextSkipLinesWithout(TextFile& file, const uint8_t* text, uint16_t length) {
+  do {
+    if (uint16_t error = Fill(file)) return error;
+    ByteCount dataEnd = FindByte(file.buffer, file.position, file.filled, CtrlZ);
+    file.position = LineStartBefore(file, FindText(file.buffer, file.position, dataEnd, text, length));
+  } while (file.position == file.filled && !file.physicalEnd);
   return ErrNone;
 }
 
