@@ -194,15 +194,16 @@ uint16_t TextReadLine(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* leng
   return ErrNone;
 }
 
-// Each block is searched up to the end of the data. The skip stops at the line of the first
-// occurrence; else before the last line of the block, which may run on into the next block with the
-// text in it, or end in a CR whose LF is there, or end at the Ctrl-Z: the reader takes that one. Only
-// a block that ends with its last line end goes on to the next.
+// The skip stops at the line of the first occurrence in the block, unless a Ctrl-Z before it ends the
+// data; else before the last line of the block, which may run on into the next block with the text in
+// it, or end in a CR whose LF is there, or end at the Ctrl-Z: the reader takes that one. Only a block
+// that ends with its last line end goes on to the next. The Ctrl-Z is looked for only up to the
+// occurrence, so that a text in many lines costs no search of the whole block at each of them.
 uint16_t TextSkipLinesWithout(TextFile& file, const uint8_t* text, uint16_t length) {
   do {
     if (uint16_t error = Fill(file)) return error;
-    ByteCount dataEnd = FindByte(file.buffer, file.position, file.filled, CtrlZ);
-    file.position = LineStartBefore(file, FindText(file.buffer, file.position, dataEnd, text, length));
+    ByteCount found = FindText(file.buffer, file.position, file.filled, text, length);
+    file.position = LineStartBefore(file, FindByte(file.buffer, file.position, found, CtrlZ));
   } while (file.position == file.filled && !file.physicalEnd);
   return ErrNone;
 }
