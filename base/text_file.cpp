@@ -46,12 +46,15 @@ bool EndsLine(const TextFile& file, uint8_t byte) {
   return byte == CR || (byte == LF && file.lineEnds == LineEnds::CrOrLf);
 }
 
-// Where the current line stops in the buffered block: at its line end or a Ctrl-Z, or at the end of
-// the block when it runs on into the next. Every byte that stops it lies below a blank.
-ByteCount FindStop(const TextFile& file) {
+// Where the current line stops among the next bytes of the block, up to room + 1 of them: at its line
+// end or a Ctrl-Z, or at the last of those bytes when it runs on. The search goes no further than a
+// read can take, so that the pieces of a long line cost no more than the line. Every byte that stops
+// a line lies below a blank.
+ByteCount FindStop(const TextFile& file, uint16_t room) {
   auto stops = [&file](uint8_t byte) { return byte == CtrlZ || EndsLine(file, byte); };
   auto mayStop = [](uint8_t byte) { return byte <= CtrlZ; };
-  return ScanFor(file.buffer, file.position, file.filled, stops, mayStop);
+  ByteCount end = file.filled - file.position > room ? file.position + room + 1 : file.filled;
+  return ScanFor(file.buffer, file.position, end, stops, mayStop);
 }
 
 // The line end or Ctrl-Z at the position: a Ctrl-Z stays unread; a bare LF is a whole line end; a CR
@@ -170,7 +173,7 @@ uint16_t TextReadPiece(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* len
   for (;;) {
     error = Fill(file);
     if (error || file.position == file.filled) break;
-    ByteCount stop = FindStop(file);
+    ByteCount stop = FindStop(file, cap - taken);
     taken = static_cast<uint16_t>(taken + TakeUpTo(file, stop, out + taken, cap - taken));
     ended = file.position == stop;
     if (!ended) break;
