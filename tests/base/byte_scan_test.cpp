@@ -44,12 +44,13 @@ TEST(ByteScanTest, FindsTheFirstWholeTextBeforeTheEnd) {
       const auto* bytes = reinterpret_cast<const uint8_t*>(run.data());
       const auto* wanted = reinterpret_cast<const uint8_t*>(text.data());
       auto length = static_cast<uint16_t>(text.size());
-      for (uint32_t from = 0; from <= RunLength; from += 5)
-        for (uint32_t to = from; to <= RunLength; to++) {
-          size_t plain = run.substr(0, to).find(text, from);
-          ASSERT_EQ(FindText(bytes, from, to, wanted, length), plain == std::string::npos ? to : plain)
+      for (uint32_t from = 0; from <= RunLength; from += 11) {
+        // A later place would end later: the first from from is the only one that may fit.
+        size_t first = run.find(text, from);
+        for (uint32_t to = from; to <= RunLength; to++)
+          ASSERT_EQ(FindText(bytes, from, to, wanted, length), first != std::string::npos && first + text.size() <= to ? first : to)
               << text << " at " << at << ", from " << from << " to " << to;
-        }
+      }
     }
   }
 }

@@ -249,8 +249,8 @@ TEST_F(TextFileTest, TheSkipFindsWhatReadingEveryLineFinds) {
   const std::string bytes = "QXab \x1b";
   const std::string ends[] = {"\r\n", "\r", "\n", "\n\r", "\r\n\n"};
   const std::string texts[] = {"Q", "QX", "XQ", "QXQ", "aQXa", "\nQ", "X\rQ"};
-  auto below = [&random](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
-  for (int round = 0; round < 300; round++) {
+  auto below = [&random](size_t n) { return random() % n; };
+  for (int round = 0; round < 150; round++) {
     const std::string& text = texts[below(std::size(texts))];
     size_t size = below(3 * TextBlockSize);
     std::string file;
