@@ -1,7 +1,7 @@
 // The search of a run of bytes for the first byte of interest, or for a text, for the loops that go
-// over every byte of the directory file. Where the platform's chunk is more than a byte, whole chunks that cannot hold
-// such a byte are passed over by a test with no early exit, which an optimising compiler does many
-// bytes at a time; only a chunk that may hold one is looked at byte by byte.
+// over every byte of the directory file. Where the platform's chunk is more than a byte, whole chunks
+// that cannot hold such a byte are passed over by a test with no early exit, which an optimising
+// compiler does many bytes at a time; only a chunk that may hold one is looked at byte by byte.
 #pragma once
 #include <cstdint>
 

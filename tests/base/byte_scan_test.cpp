@@ -39,7 +39,8 @@ TEST(ByteScanTest, FindsTheFirstWholeTextBeforeTheEnd) {
   for (const std::string text : {"Q", "QU", "QUQX", "QQQ"}) {
     for (uint32_t at = 0; at <= RunLength; at++) {
       std::string run(RunLength, 'x');
-      for (uint32_t i = 0; i + text.size() <= RunLength; i += 7) run.replace(i, text.size() - 1, text, 0, text.size() - 1);
+      for (uint32_t i = 0; i + text.size() <= RunLength; i += 7)
+        run.replace(i, text.size() - 1, text, 0, text.size() - 1);
       if (at + text.size() <= RunLength) run.replace(at, text.size(), text);
       const auto* bytes = reinterpret_cast<const uint8_t*>(run.data());
       const auto* wanted = reinterpret_cast<const uint8_t*>(text.data());
@@ -47,9 +48,11 @@ TEST(ByteScanTest, FindsTheFirstWholeTextBeforeTheEnd) {
       for (uint32_t from = 0; from <= RunLength; from += 11) {
         // A later place would end later: the first from from is the only one that may fit.
         size_t first = run.find(text, from);
-        for (uint32_t to = from; to <= RunLength; to++)
-          ASSERT_EQ(FindText(bytes, from, to, wanted, length), first != std::string::npos && first + text.size() <= to ? first : to)
+        for (uint32_t to = from; to <= RunLength; to++) {
+          size_t plain = first != std::string::npos && first + text.size() <= to ? first : to;
+          ASSERT_EQ(FindText(bytes, from, to, wanted, length), plain)
               << text << " at " << at << ", from " << from << " to " << to;
+        }
       }
     }
   }
