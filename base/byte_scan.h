@@ -1,7 +1,7 @@
-// The search of a run of bytes for the first byte of interest, for the loops that go over every byte
-// of the directory file. Where the platform's chunk is more than a byte, whole chunks that cannot hold
-// such a byte are passed over by a test with no early exit, which an optimising compiler does many
-// bytes at a time; only a chunk that may hold one is looked at byte by byte.
+// The search of a run of bytes for the first byte of interest, or for a text, for the loops that go
+// over every byte of the directory file. Where the platform's chunk is more than a byte, whole chunks
+// that cannot hold such a byte are passed over by a test with no early exit, which an optimising
+// compiler does many bytes at a time; only a chunk that may hold one is looked at byte by byte.
 #pragma once
 #include <cstdint>
 
@@ -38,4 +38,19 @@ template <typename Index>
 Index FindByte(const uint8_t* bytes, Index from, Index to, uint8_t byte) {
   auto is = [byte](uint8_t b) { return b == byte; };
   return ScanFor(bytes, from, to, is, is);
+}
+
+// The first index in [from, to) at which the text starts and lies whole before to, or to. The text
+// is not empty.
+template <typename Index>
+Index FindText(const uint8_t* bytes, Index from, Index to, const uint8_t* text, uint16_t length) {
+  if (to - from < length) return to;
+  Index starts = static_cast<Index>(to - length + 1);
+  for (;; from++) {
+    from = FindByte(bytes, from, starts, text[0]);
+    if (from == starts) return to;
+    uint16_t i = 1;
+    while (i < length && bytes[from + i] == text[i]) i++;
+    if (i == length) return from;
+  }
 }

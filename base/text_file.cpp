@@ -46,12 +46,15 @@ bool EndsLine(const TextFile& file, uint8_t byte) {
   return byte == CR || (byte == LF && file.lineEnds == LineEnds::CrOrLf);
 }
 
-// Where the current line stops in the buffered block: at its line end or a Ctrl-Z, or at the end of
-// the block when it runs on into the next. Every byte that stops it lies below a blank.
-ByteCount FindStop(const TextFile& file) {
+// Where the current line stops among the next bytes of the block, up to room + 1 of them: at its line
+// end or a Ctrl-Z, or at the last of those bytes when it runs on. The search goes no further than a
+// read can take, so that the pieces of a long line cost no more than the line. Every byte that stops
+// a line lies below a blank.
+ByteCount FindStop(const TextFile& file, uint16_t room) {
   auto stops = [&file](uint8_t byte) { return byte == CtrlZ || EndsLine(file, byte); };
   auto mayStop = [](uint8_t byte) { return byte <= CtrlZ; };
-  return ScanFor(file.buffer, file.position, file.filled, stops, mayStop);
+  ByteCount end = file.filled - file.position > room ? file.position + room + 1 : file.filled;
+  return ScanFor(file.buffer, file.position, end, stops, mayStop);
 }
 
 // The line end or Ctrl-Z at the position: a Ctrl-Z stays unread; a bare LF is a whole line end; a CR
@@ -64,6 +67,18 @@ uint16_t TakeLineEnd(TextFile& file) {
   if (uint16_t error = Fill(file)) return error;
   if (file.position < file.filled && file.buffer[file.position] == LF) file.position++;
   return ErrNone;
+}
+
+// A line start at or before at, from the buffered bytes since the position: just after the last line
+// end that lies two bytes or more before at (after its LF when a CR has one), else the position. A
+// line end at at - 1 is left out: it may be the LF of a CR LF whose CR lies before the position.
+ByteCount LineStartBefore(const TextFile& file, ByteCount at) {
+  while (at > file.position + 1) {
+    at--;
+    uint8_t byte = file.buffer[at - 1];
+    if (EndsLine(file, byte)) return byte == CR && file.buffer[at] == LF ? at + 1 : at;
+  }
+  return file.position;
 }
 
 // The bytes of the line up to the stop, as many as fit.
@@ -164,7 +179,7 @@ uint16_t TextReadPiece(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* len
   for (;;) {
     error = Fill(file);
     if (error || file.position == file.filled) break;
-    ByteCount stop = FindStop(file);
+    ByteCount stop = FindStop(file, cap - taken);
     taken = static_cast<uint16_t>(taken + TakeUpTo(file, stop, out + taken, cap - taken));
     ended = file.position == stop;
     if (!ended) break;
@@ -185,6 +200,20 @@ uint16_t TextReadLine(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* leng
   uint16_t skipped;
   while (!lineEnded)
     if (uint16_t error = TextReadPiece(file, rest, sizeof rest, &skipped, &lineEnded)) return error;
+  return ErrNone;
+}
+
+// The skip stops at the line of the first occurrence in the block, unless a Ctrl-Z before it ends the
+// data; else before the last line of the block, which may run on into the next block with the text in
+// it, or end in a CR whose LF is there, or end at the Ctrl-Z: the reader takes that one. Only a block
+// that ends with its last line end goes on to the next. The Ctrl-Z is looked for only up to the
+// occurrence, so that a text in many lines costs no search of the whole block at each of them.
+uint16_t TextSkipLinesWithout(TextFile& file, const uint8_t* text, uint16_t length) {
+  do {
+    if (uint16_t error = Fill(file)) return error;
+    ByteCount found = FindText(file.buffer, file.position, file.filled, text, length);
+    file.position = LineStartBefore(file, FindByte(file.buffer, file.position, found, CtrlZ));
+  } while (file.position == file.filled && !file.physicalEnd);
   return ErrNone;
 }
 

@@ -46,6 +46,12 @@ uint16_t TextReadPiece(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* len
 // Reads a line into at most cap bytes and skips the rest of it.
 uint16_t TextReadLine(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* length);
 
+// Called at the start of a line: passes over whole lines in which the text cannot occur, at the speed
+// of a block search, and stops at the start of a line that may hold it (never after the first line
+// that does) or where the data ends. It may stop early, at a line without the text; a caller that
+// tests each line read then calls it again. The text is not empty.
+uint16_t TextSkipLinesWithout(TextFile& file, const uint8_t* text, uint16_t length);
+
 template <uint16_t N>
 uint16_t TextReadLine(TextFile& file, BoundedText<N>& line) {
   uint16_t length = 0;

@@ -71,6 +71,10 @@ void ReadDirectoryLine(TextFile& file, BoundedText<79>& line) {
   CheckIo(TextReadLine(file, line), "reading PHONE.LST");
 }
 
+void SkipDirectoryLinesWithout(TextFile& file, const BoundedText<20>& text) {
+  CheckIo(TextSkipLinesWithout(file, text.chars, text.Length()), "reading PHONE.LST");
+}
+
 bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file)) {
   for (;;) {
     CheckIo(platform::FileLock(file.handle), "locking PHONE.LST");

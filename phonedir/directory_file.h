@@ -36,6 +36,8 @@ bool OpenDirectoryForReading(TextFile& file);
 bool OpenDirectoryForChange(TextFile& file);
 bool DirectoryAtEnd(TextFile& file);
 void ReadDirectoryLine(TextFile& file, BoundedText<79>& line);
+// At the start of a line, passes over the lines that cannot hold the text (see TextSkipLinesWithout).
+void SkipDirectoryLinesWithout(TextFile& file, const BoundedText<20>& text);
 
 // Several nodes share the file, and a delete replaces it by a rename while others hold it open. The
 // lock is taken on the file that DirectoryPath names when it is granted: the file open in file when

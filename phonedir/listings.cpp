@@ -70,17 +70,7 @@ bool ColumnsAre(const BoundedText<79>& line, uint16_t column, uint16_t width, co
 }
 
 bool Occurs(const BoundedText<20>& text, const BoundedText<79>& line) {
-  uint16_t length = text.Length();
-  if (length == 0) return true;
-  if (length > line.Length()) return false;
-  uint16_t starts = static_cast<uint16_t>(line.Length() - length + 1);
-  for (uint16_t start = 0;; start++) {
-    start = FindByte(line.chars, start, starts, text[0]);
-    if (start == starts) return false;
-    uint16_t i = 1;
-    while (i < length && line[start + i] == text[i]) i++;
-    if (i == length) return true;
-  }
+  return text.Empty() || FindText(line.chars, uint16_t{0}, line.Length(), text.chars, text.Length()) < line.Length();
 }
 
 bool Matches(char kind, const BoundedText<20>& wanted, const BoundedText<79>& line) {
@@ -163,8 +153,13 @@ void ListEntries(char kind) {
   BoundedText<20> wanted = AskFor(kind);
   ClearScreen();
   ShowListHeader();
+  // A search passes over the lines without the text at block speed; the lines it stops at are
+  // tested as every line is.
+  bool skipping = kind == TextListing && !ListAllFlag && !wanted.Empty();
   int16_t shown = 0;
-  while (!DirectoryAtEnd(Listing)) {
+  for (;;) {
+    if (skipping) SkipDirectoryLinesWithout(Listing, wanted);
+    if (DirectoryAtEnd(Listing)) break;
     ReadDirectoryLine(Listing, EntryLine);
     if (!Matches(kind, wanted, EntryLine)) continue;
     Entry = SplitEntryLine(EntryLine);

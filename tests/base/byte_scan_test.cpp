@@ -1,9 +1,11 @@
-// The chunked byte search against a plain loop, at every place of a run that spans several chunks.
+// The chunked byte and text searches against plain loops, at every place of a run that spans several
+// chunks.
 #include "base/byte_scan.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,6 +29,31 @@ TEST(ByteScanTest, FindsTheFirstByteFromAnyStartToAnyEnd) {
         for (uint32_t to = from; to <= RunLength; to++)
           ASSERT_EQ(FindByte(bytes.data(), from, to, uint8_t{'y'}), PlainFind(bytes, from, to, 'y'))
               << "at " << at << ", from " << from << " to " << to;
+    }
+  }
+}
+
+TEST(ByteScanTest, FindsTheFirstWholeTextBeforeTheEnd) {
+  // Near misses (the text less its last byte) all over the run, the text itself at one place; each
+  // search ends at every place, so that the text also runs past the end by every count of bytes.
+  for (const std::string text : {"Q", "QU", "QUQX", "QQQ"}) {
+    for (uint32_t at = 0; at <= RunLength; at++) {
+      std::string run(RunLength, 'x');
+      for (uint32_t i = 0; i + text.size() <= RunLength; i += 7)
+        run.replace(i, text.size() - 1, text, 0, text.size() - 1);
+      if (at + text.size() <= RunLength) run.replace(at, text.size(), text);
+      const auto* bytes = reinterpret_cast<const uint8_t*>(run.data());
+      const auto* wanted = reinterpret_cast<const uint8_t*>(text.data());
+      auto length = static_cast<uint16_t>(text.size());
+      for (uint32_t from = 0; from <= RunLength; from += 11) {
+        // A later place would end later: the first from from is the only one that may fit.
+        size_t first = run.find(text, from);
+        for (uint32_t to = from; to <= RunLength; to++) {
+          size_t plain = first != std::string::npos && first + text.size() <= to ? first : to;
+          ASSERT_EQ(FindText(bytes, from, to, wanted, length), plain)
+              << text << " at " << at << ", from " << from << " to " << to;
+        }
+      }
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,35 @@ class TextFileTest : public ::testing::Test {
     }
     EXPECT_EQ(TextClose(file), 0);
     return lines;
+  }
+
+  // The lines of a search for text, as the listing reads them (each into a text of 79, kept when the
+  // text is in it): with the skip before every line, or reading every line. *reads counts the lines
+  // read.
+  std::vector<std::string> Found(const std::string& bytes, LineEnds lineEnds, const std::string& text, bool skip,
+                                 int* reads = nullptr) {
+    fake::WriteFile("T.TXT", bytes);
+    TextFile file;
+    EXPECT_EQ(TextOpenRead(file, "T.TXT", lineEnds), 0);
+    std::vector<std::string> found;
+    int count = 0;
+    for (;;) {
+      if (skip) {
+        EXPECT_EQ(TextSkipLinesWithout(file, reinterpret_cast<const uint8_t*>(text.data()),
+                                       static_cast<uint16_t>(text.size())), 0);
+      }
+      bool atEnd = false;
+      EXPECT_EQ(TextAtEnd(file, &atEnd), 0);
+      if (atEnd) break;
+      BoundedText<79> line;
+      EXPECT_EQ(TextReadLine(file, line), 0);
+      count++;
+      std::string read(reinterpret_cast<const char*>(line.chars), line.length);
+      if (read.find(text) != std::string::npos) found.push_back(read);
+    }
+    EXPECT_EQ(TextClose(file), 0);
+    if (reads) *reads = count;
+    return found;
   }
 };
 
@@ -143,6 +173,99 @@ TEST_F(TextFileTest, LinesAcrossBlockBordersReadWhole) {
     expected.push_back("line " + std::to_string(i));
   }
   EXPECT_EQ(ReadAll<79>(many), expected);
+}
+
+// Short lines of exactly size bytes (at least 2), each with CR LF, none holding a Q.
+std::string Filler(size_t size) {
+  std::string bytes;
+  while (size - bytes.size() > 42) bytes += std::string(30, 'f') + "\r\n";
+  return bytes + std::string(size - bytes.size() - 2, 'f') + "\r\n";
+}
+
+TEST_F(TextFileTest, TheSkipStopsAtEveryLineThatHoldsTheText) {
+  const size_t B = TextBlockSize;
+  const std::string a79(79, 'a');
+  const LineEnds CrOnly = LineEnds::CrOnly, CrOrLf = LineEnds::CrOrLf;
+  const struct Case {
+    const char* what;
+    std::string bytes;
+    LineEnds lineEnds;
+    std::string text;
+    Lines found;
+  } cases[] = {
+      {"first, middle and last line", "QX\r\nab\r\ncQXd\r\nef\r\nQX", CrOnly, "QX", {"QX", "cQXd", "QX"}},
+      {"in no line", "ab\r\nQ\r\nXQ\r\n", CrOnly, "QX", {}},
+      {"empty lines around it", "\r\n\r\nQX\r\n\r\n", CrOrLf, "QX", {"QX"}},
+      {"bare LF lines", "ab\nQX\ncd\n", CrOrLf, "QX", {"QX"}},
+      {"a bare LF is a byte of the line", "ab\nQX\ncd\n", CrOnly, "QX", {"ab\nQX\ncd\n"}},
+      {"bare CRs", "ab\rQX\rcd", CrOnly, "QX", {"QX"}},
+      {"only one LF belongs to the CR", "ab\r\n\nQX\r\n", CrOnly, "QX", {"\nQX"}},
+      {"LF CR is two line ends", "ab\n\rQX\r", CrOrLf, "QX", {"QX"}},
+      {"a Ctrl-Z before the line", "ab\r\n\x1a\r\nQX\r\n", CrOnly, "QX", {}},
+      {"a Ctrl-Z in the line before the text", "abc\x1aQX\r\n", CrOnly, "QX", {}},
+      {"a Ctrl-Z right after the text", "ab\r\ncQX\x1a" "QX", CrOnly, "QX", {"cQX"}},
+      {"the text only after the 79th byte", a79 + "QX\r\nQX", CrOnly, "QX", {"QX"}},
+      {"the text across the 79th byte", a79.substr(1) + "QX\r\n", CrOnly, "QX", {}},
+      {"the text at the LF of a CR LF", "a\r\nQ\r\nb\nQ\r\n", CrOnly, "\nQ", {"b\nQ"}},
+      {"the text at the LF of a CR LF, bare LFs ending lines", "a\r\nQ\r\nb\nQ\r\n", CrOrLf, "\nQ", {}},
+      {"a text across a line end is in no line", "aQ\r\nXb\r\n", CrOnly, "Q\r\nX", {}},
+      // At the border of the first block and the second.
+      {"across the block border", Filler(B - 3) + "ccQX\r\nd", CrOnly, "QX", {"ccQX"}},
+      {"ending at the block's last byte", Filler(B - 3) + "cQX\r\nd", CrOnly, "QX", {"cQX"}},
+      {"a CR at the block's end, its LF in the next", Filler(B - 3) + "ab\r\nQX\r\n", CrOnly, "\nQ", {}},
+      {"a CR at the block's end, a line after it", Filler(B - 3) + "ab\r\nQX\r\n", CrOnly, "QX", {"QX"}},
+      {"a CR LF at the block's end", Filler(B - 4) + "ab\r\nQX\r\n", CrOrLf, "QX", {"QX"}},
+      {"a bare LF at the block's end", Filler(B - 3) + "ab\nQX\n", CrOrLf, "QX", {"QX"}},
+      {"a bare LF at the block's end is a byte", Filler(B - 3) + "ab\nQX\n", CrOnly, "QX", {"ab\nQX\n"}},
+      {"a line start at the border", Filler(B) + "QX", CrOnly, "QX", {"QX"}},
+      {"a Ctrl-Z first in the next block", Filler(B) + "\x1a\r\nQX", CrOnly, "QX", {}},
+      {"a Ctrl-Z before the text, next block", Filler(B - 2) + "a\x1aQX\r\n", CrOnly, "QX", {}},
+      {"a line longer than a block", std::string(B + 10, 'a') + "QX\r\nQX", CrOnly, "QX", {"QX"}},
+      {"the text first in a line longer than a block", "QX" + std::string(B, 'a') + "\r\nb", CrOnly, "QX",
+       {"QX" + a79.substr(2)}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Found(c.bytes, c.lineEnds, c.text, false), c.found) << c.what << ", reading every line";
+    EXPECT_EQ(Found(c.bytes, c.lineEnds, c.text, true), c.found) << c.what;
+  }
+}
+
+TEST_F(TextFileTest, TheSkipGoesOnBlockAfterBlock) {
+  // Each block read stops the skip at most once, at its last line, which the reader takes.
+  int reads = -1;
+  EXPECT_EQ(Found(Filler(3 * TextBlockSize + 5) + "QX", LineEnds::CrOnly, "QX", true, &reads), Lines{"QX"});
+  EXPECT_LE(reads, 5);
+  EXPECT_EQ(Found(Filler(3 * TextBlockSize + 5) + "QX", LineEnds::CrOnly, "QX", false, &reads), Lines{"QX"});
+  EXPECT_GT(reads, 5);
+  // Blocks that end with their last line's CR LF leave nothing to the reader.
+  EXPECT_EQ(Found(Filler(TextBlockSize) + Filler(TextBlockSize), LineEnds::CrOrLf, "QX", true, &reads), Lines{});
+  EXPECT_EQ(reads, 0);
+}
+
+TEST_F(TextFileTest, TheSkipFindsWhatReadingEveryLineFinds) {
+  // Files of random lines in a few bytes, with every kind of line end, a rare Ctrl-Z and lines
+  // longer than 79 or than a block, over several blocks; texts that often half match.
+  std::mt19937 random(20240601);
+  const std::string bytes = "QXab \x1b";
+  const std::string ends[] = {"\r\n", "\r", "\n", "\n\r", "\r\n\n"};
+  const std::string texts[] = {"Q", "QX", "XQ", "QXQ", "aQXa", "\nQ", "X\rQ"};
+  auto below = [&random](size_t n) { return random() % n; };
+  for (int round = 0; round < 150; round++) {
+    const std::string& text = texts[below(std::size(texts))];
+    size_t size = below(3 * TextBlockSize);
+    std::string file;
+    while (file.size() < size) {
+      size_t length = below(8) == 0 ? below(below(50) == 0 ? TextBlockSize + 100 : 120) : below(30);
+      for (size_t i = 0; i < length; i++) file += bytes[below(bytes.size())];
+      if (below(4) == 0) file.insert(file.size() - length / 2, text);
+      if (below(20000) == 0) file += '\x1a';
+      file += ends[below(std::size(ends))];
+    }
+    for (LineEnds lineEnds : {LineEnds::CrOnly, LineEnds::CrOrLf}) {
+      ASSERT_EQ(Found(file, lineEnds, text, true), Found(file, lineEnds, text, false))
+          << "round " << round << ", text " << text << ", bare LF " << (lineEnds == LineEnds::CrOrLf);
+    }
+  }
 }
 
 TEST_F(TextFileTest, ReadingOnAtTheEndGivesEmptyLines) {

@@ -1,6 +1,8 @@
 // The text-file reader and the directory line split against the rules written out plainly: every
-// line read whole, in bounded reads and in pieces; the append opening's cut and line end; the columns
-// of a split line. The first byte picks the line ends and the read bound, the rest is the file.
+// line read whole, in bounded reads and in pieces; a search that skips the lines without its text;
+// the append opening's cut and line end; the columns of a split line. The first byte picks the line
+// ends, the read bound and the searched text, the rest is the file. The blocks are 64 bytes
+// (small_block/file_block.h), so that every input crosses block borders.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -64,6 +66,27 @@ void CheckPieces(LineEnds lineEnds, uint16_t cap, const std::vector<std::string>
   TextClose(file);
 }
 
+// The lines of 79 bytes that hold the text, when the skip passes over lines before each read.
+void CheckSkip(LineEnds lineEnds, const std::string& text, const std::vector<std::string>& expected) {
+  TextFile file;
+  FUZZ_CHECK(TextOpenRead(file, FileName, lineEnds) == 0, "open for reading");
+  std::vector<std::string> found;
+  for (bool atEnd = false;;) {
+    FUZZ_CHECK(TextSkipLinesWithout(file, reinterpret_cast<const uint8_t*>(text.data()),
+                                    static_cast<uint16_t>(text.size())) == 0,
+               "skip");
+    FUZZ_CHECK(TextAtEnd(file, &atEnd) == 0, "end test");
+    if (atEnd) break;
+    uint8_t out[79];
+    uint16_t length = 0;
+    FUZZ_CHECK(TextReadLine(file, out, sizeof out, &length) == 0, "line read");
+    std::string line(reinterpret_cast<const char*>(out), length);
+    if (line.find(text) != std::string::npos) found.push_back(line);
+  }
+  FUZZ_CHECK(found == expected, "the skip passed over a line that holds the text");
+  TextClose(file);
+}
+
 // The new line goes where the data ends, at the first Ctrl-Z, as a line of its own: never joined to
 // an open last line, never after an empty one.
 void CheckAppend(LineEnds lineEnds, bool bareLf, const std::string& bytes) {
@@ -118,6 +141,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> lines = fuzz::DosLines(bytes, bareLf);
   CheckBoundedReads(lineEnds, cap, BoundedLines(lines, cap));
   CheckPieces(lineEnds, static_cast<uint16_t>(cap % 7 + 1), lines);
+  // A text taken from the file, so that it is often there, of 1 to 4 bytes.
+  std::string text = bytes.substr(bytes.empty() ? 0 : data[0] * 31u % bytes.size(), cap % 4 + 1);
+  if (text.empty()) text = "Q";
+  std::vector<std::string> holding;
+  for (const std::string& line : BoundedLines(lines, 79))
+    if (line.find(text) != std::string::npos) holding.push_back(line);
+  CheckSkip(lineEnds, text, holding);
   CheckSplit(BoundedLines(lines, 79));
   CheckAppend(lineEnds, bareLf, bytes);
   return 0;

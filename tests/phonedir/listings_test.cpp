@@ -200,6 +200,29 @@ TEST_F(ListingTest, FifteenRowsToAPage) {
   }
 }
 
+TEST_F(ListingTest, ASearchOverManyBlocksShowsTheLinesThatHoldTheText) {
+  // Over several file blocks: the boards that hold the text among many that do not, lines that hold
+  // it only past their 79th byte, and more after a Ctrl-Z, where the data ends.
+  std::vector<Board> shown;
+  std::string file;
+  for (int i = 0; i < 5000; i++) {
+    Board board{"BOARD " + std::to_string(i), "212-555-0000", "2400", "24 HOURS", "TANDNET"};
+    if (i % 170 == 3) board.name = "QUILL " + std::to_string(i);
+    if (i % 230 == 5) board.system = "TANDNETXQUILL";
+    if (board.name.starts_with("QUILL")) shown.push_back(board);
+    file += Stored(board) + (i % 3 ? "\r\n" : "\n");
+    if (i % 400 == 7) file += std::string(79, 'x') + "QUILL\r\n";
+  }
+  file += "\x1a" + Lines({Stored({"QUILL AFTER THE END", "212-555-0000", "2400", "", ""})});
+  fake::WriteFile("PHONE.LST", file);
+  ASSERT_GT(file.size(), 4 * TextBlockSize);
+  std::vector<std::string> breaks(shown.size() / 15, "y");
+  std::string keys = "quill\r";
+  for (const std::string& answer : breaks) keys += answer + "\r";
+  EXPECT_EQ(Run(SearchEntries, keys + "m\r"), -1);
+  EXPECT_EQ(fake::TheCaller.sent, screen.Question(SearchPrompt, "quill") + screen.Listing(shown, breaks));
+}
+
 TEST_F(ListingTest, DecliningAtAPageBreakClosesTheFileAndReturns) {
   WriteBoards(Boards(20));
   int before = remote::OpenDescriptors();
