@@ -117,11 +117,8 @@ bool MakeRoom(Pending& slot, int want) {
   }
 }
 
-}  // namespace
-
-void Put(int fd, const uint8_t* bytes, int count) {
-  Pending& slot = SlotFor(fd);
-  if (IsLine(slot) && Free(slot) < count) return;  // sent without room: not taken
+// Any descriptor but the line's is written out whenever its buffer fills.
+void Gather(Pending& slot, const uint8_t* bytes, int count) {
   while (count > 0) {
     if (Free(slot) == 0) FlushBlocking(slot);
     int part = count < Free(slot) ? count : Free(slot);
@@ -132,10 +129,18 @@ void Put(int fd, const uint8_t* bytes, int count) {
   }
 }
 
+}  // namespace
+
+void Put(int fd, const uint8_t* bytes, int count) {
+  Pending& slot = SlotFor(fd);
+  if (IsLine(slot) && Free(slot) < count) return;  // sent without room: not taken
+  Gather(slot, bytes, count);
+}
+
 uint16_t PutWhatFits(int fd, const uint8_t* bytes, uint16_t count) {
   Pending& slot = SlotFor(fd);
   uint16_t taken = IsLine(slot) && Free(slot) < count ? static_cast<uint16_t>(Free(slot)) : count;
-  Put(fd, bytes, taken);
+  Gather(slot, bytes, taken);
   return taken;
 }
 
