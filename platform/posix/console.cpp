@@ -75,9 +75,7 @@ void RestoreConsole() {
 
 namespace platform {
 
-void ConsoleEcho(uint8_t c) {
-  if (Role != posix::StdoutRole::Line) Echo(c);
-}
+void ConsoleEcho(uint8_t c) { ConsoleEcho(&c, 1); }
 
 void ConsoleEcho(const uint8_t* bytes, uint16_t count) {
   if (Role == posix::StdoutRole::Line) return;

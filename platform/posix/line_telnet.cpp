@@ -2,6 +2,8 @@
 // starts no negotiation and answers none: the board set the session up before it handed the socket
 // over, the caller's replies to the board may still arrive, and answering one of them could undo what
 // the board agreed (a refusal of ECHO, for one, turns the caller's local echo back on).
+#include <cstring>
+
 #include "platform/posix/output.h"
 #include "platform/posix/port_driver.h"
 #include "platform/posix/telnet.h"
@@ -32,8 +34,8 @@ void Send(uint8_t byte) {
 
 // The bytes before the first 0xFF; that one goes on its own, doubled.
 uint16_t SendAtOnce(const uint8_t* bytes, uint16_t count) {
-  uint16_t plain = 0;
-  while (plain < count && bytes[plain] != TelnetIac) plain++;
+  const void* iac = std::memchr(bytes, TelnetIac, count);
+  uint16_t plain = iac ? static_cast<uint16_t>(static_cast<const uint8_t*>(iac) - bytes) : count;
   return PutWhatFits(Fd, bytes, plain);
 }
 

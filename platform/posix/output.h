@@ -1,6 +1,6 @@
-// Output to descriptors on Linux. The door hands the line and the local echo one byte at a time;
-// Put gathers them per descriptor so that a screen goes out in a few writes, not a system call (and,
-// on a socket, a packet) per byte. What is gathered goes out when its buffer is full and before the
+// Output to descriptors on Linux. The door hands the line and the local echo a byte or a run at a
+// time; Put gathers them per descriptor so that a screen goes out in a few writes, not a system call
+// (and, on a socket, a packet) per byte. What is gathered goes out when its buffer is full and before the
 // program waits: a prompt's poll or any other delay, the keyboard, a message of its own, the end.
 //
 // The caller's line is the one descriptor that is never waited on without a bound, so that a far side
