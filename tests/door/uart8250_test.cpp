@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "door/caller_link.h"
+#include "door/receive_ring.h"
 #include "tests/sim/pc_sim.h"
 #include "tests/support/fake_platform.h"
 
