@@ -81,7 +81,7 @@ ReceiveInterruptEntry:
         pushl %ecx
         pushw %bx
         cld
-        calll _Z17Uart8250Interruptv   // Uart8250Interrupt()
+        calll Uart8250Interrupt
         popw %bx
         popl %ecx
         movw %bx, %ss

@@ -1,5 +1,5 @@
 // The block that DOS text files are read and written in: a sector, as memory is tight; a file read or
-// write of DOS counts in 16 bits. Found through the include path of the DOS build.
+// write of DOS counts in 16 bits. The DOS build names this folder.
 #pragma once
 #include <cstdint>
 
