@@ -16,11 +16,7 @@ namespace {
 
 class DropFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fake::Reset();
-    Port.PortOpen = false;
-  }
-  void TearDown() override { Port.PortOpen = false; }
+  void SetUp() override { fake::Reset(); }
 
   // Reads a drop file; the exit status when reading it ended the program, else -1.
   int ReadDropFileOf(const std::string& bytes) {
