@@ -196,6 +196,7 @@ bool NameDropFile(const char* path, uint16_t length) {
 }
 
 void ReadDropFile() {
+  // The first step of a call: no line is open yet, and the mark says so; the line itself is not touched.
   Port.PortOpen = false;
   // A drop file with no line at all runs no group: these are the settings it gives.
   Settings = CallSettings{};
