@@ -31,6 +31,7 @@ enum : uint8_t {
   Out2 = 0x08,          // modem control: lets the interrupt through to the 8259
   LineUp = 0x0B,        // modem control: DTR, RTS and OUT2
   HoldingEmpty = 0x20,  // line status
+  AllSent = 0x40,       // line status: the shift register empty too
   CtsOn = 0x10,         // modem status
   DcdOn = 0x80,         // modem status
 };
@@ -52,8 +53,12 @@ uint8_t IrqBit() { return static_cast<uint8_t>(1 << Port.UartIrq); }
 
 bool Present(int16_t index) { return BiosPortBase(index) != 0; }
 
+// Turning the FIFOs on clears the transmitter, so the last byte sent goes out first.
 void PutFifosBack(uint16_t base) {
-  if (FifosWereOn) pc::PortWrite(base + FifoControl, FifosBack);
+  if (!FifosWereOn) return;
+  for (int16_t n = HandshakePolls; n > 0 && !(pc::PortRead(base + LineStatus) & AllSent); n--) {
+  }
+  pc::PortWrite(base + FifoControl, FifosBack);
 }
 
 // A 16550 with its FIFOs on answers once they are off; nothing else is written to, an absent port

@@ -26,6 +26,7 @@ const Access Cli = {Access::Cli, 0, 0, false};
 const Access Sti = {Access::Sti, 0, 0, true};
 
 uint32_t OriginalVector(int number) { return 0xF000'FF00 + number; }
+constexpr int Never = 0;  // a status bit that never comes on
 
 class Uart8250Test : public ::testing::Test {
  protected:
@@ -88,7 +89,7 @@ TEST_F(Uart8250Test, PresenceTestTurnsFifosOffAndRefusesBeforeTouchingAnythingEl
       EXPECT_EQ(sim::Com1().iir & 0xC0, 0);
       continue;
     }
-    for (const Access& access : sim::ThePc.log) EXPECT_EQ(access.where, 0x3FA) << access;
+    for (const Access& access : sim::ThePc.log) EXPECT_TRUE(access.kind == Access::In || access.where == 0x3FA) << access;
     EXPECT_TRUE(sim::ThePc.biosInits.empty());
     EXPECT_TRUE(VectorsAsAtStart());
     EXPECT_EQ(sim::ThePc.picMask, 0xB8);
@@ -249,19 +250,25 @@ TEST_F(Uart8250Test, OnlyThePortsOwnMaskBitChangesAndComesBackAsItWas) {
 struct FifoCase {
   uint8_t iir;
   bool fifos;
+  int allSentAt;  // the line status read at which the last byte has left the shift register
+  int lineStatusReads;
   Log fifoControlAtExit;
 };
-// FIFOs on come back on, without a reset of the FIFOs' contents; FIFOs off, or none, are not written.
+// FIFOs on come back on, without a reset of the FIFOs' contents, once the last byte is out or the
+// wait for it has run out; FIFOs off, or none, are not written.
 const FifoCase FifoCases[] = {
-    {0xC1, true, {Out(0x3FA, 0xC1, true)}},
-    {0x01, true, {}},
-    {0x01, false, {}},
+    {0xC1, true, 1, 1, {Out(0x3FA, 0xC1, true)}},
+    {0xC1, true, 3, 3, {Out(0x3FA, 0xC1, true)}},
+    {0xC1, true, Never, 32767, {Out(0x3FA, 0xC1, true)}},
+    {0x01, true, 1, 0, {}},
+    {0x01, false, 1, 0, {}},
 };
 
 TEST_F(Uart8250Test, FifosThatWereOnAreOnAgainOnEveryWayOut) {
   for (const WayOut& way : WaysOut)
     for (const FifoCase& c : FifoCases) {
-      SCOPED_TRACE(testing::Message() << way.name << ", IIR " << std::hex << int(c.iir) << (c.fifos ? ", a 16550" : ""));
+      SCOPED_TRACE(testing::Message() << way.name << ", IIR " << std::hex << int(c.iir) << (c.fifos ? ", a 16550" : "")
+                                      << ", all sent at " << std::dec << c.allSentAt);
       Fresh();
       sim::Uart& uart = sim::Com1();
       uart.iir = c.iir;
@@ -269,9 +276,20 @@ TEST_F(Uart8250Test, FifosThatWereOnAreOnAgainOnEveryWayOut) {
       ASSERT_TRUE(Open());
       TransmitByte('A');
       ASSERT_TRUE(sim::Arrive(uart, 'B'));
+      uart.lsr = 0x20;  // the byte still in the shift register
+      int lineStatusReads = 0;
+      sim::ThePc.beforeRead = [&](uint16_t port) {
+        if (port == 0x3FD && ++lineStatusReads == c.allSentAt) uart.lsr |= 0x40;
+      };
       sim::ThePc.log.clear();
       EXPECT_EQ(fake::RunUntilExit(way.body), way.status);
+      EXPECT_EQ(lineStatusReads, c.lineStatusReads);
       EXPECT_EQ(FifoControlWrites(), c.fifoControlAtExit);
+      if (!c.fifoControlAtExit.empty()) {
+        // The write comes right after the status reads, first on the way out.
+        ASSERT_GT(sim::ThePc.log.size(), size_t(c.lineStatusReads));
+        EXPECT_EQ(sim::ThePc.log[c.lineStatusReads], c.fifoControlAtExit[0]);
+      }
       EXPECT_EQ(uart.iir, c.iir);
       EXPECT_EQ(uart.sent, "A");
     }
@@ -311,7 +329,6 @@ TEST_F(Uart8250Test, DoorExitUnhooksAndLeavesTheLineUp) {
   }
 }
 
-constexpr int Never = 0;
 struct TransmitCase {
   const char* name;
   bool local;
