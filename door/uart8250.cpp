@@ -61,8 +61,8 @@ void PutFifosBack(uint16_t base) {
   pc::PortWrite(base + FifoControl, FifosBack);
 }
 
-// A 16550 with its FIFOs on answers once they are off; nothing else is written to, an absent port
-// (all bits set) included.
+// A 16550 with its FIFOs on is tested again with them off. An absent port reads all bits set and is
+// never written to; a port that does not answer is left as it was.
 bool Answers(int16_t index) {
   uint16_t base = BiosPortBase(index);
   uint8_t ident = pc::PortRead(base + InterruptIdent);
