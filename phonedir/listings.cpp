@@ -87,7 +87,7 @@ BoundedText<20> AskFor(char kind) {
   InColour('W');
   switch (kind) {
     case AreaCodeListing: {
-      BoundedText<AreaCodeWidth> code = PromptLine("          Which area code (Local = '*')? ");
+      BoundedText<AreaCodeWidth> code(PromptLine("          Which area code (Local = '*')? "));
       // The area-code columns of a local number hold "*" and two blanks.
       return code == BoundedText<1>("*") ? BoundedText<20>("*  ") : BoundedText<20>(code);
     }
