@@ -1,7 +1,7 @@
-// PHONEDOR.COM in DOSBox on its own: the caller leaves at the menu, a caller who types nothing is let
-// go after 30 seconds, the machine as a board's own serial driver leaves it, and too little memory.
-// The launcher checks after every run that IRQ 4's vector, the 8259 mask and the UART's FIFOs are
-// back as the board had them.
+// PHONEDOR.COM in DOSBox on its own (the menu's ways out are the spine test's, on both programs): a
+// caller who types nothing is let go after 30 seconds, a replace cut short is put back, the machine as
+// a board's own serial driver leaves it, and too little memory. The launcher checks after every run
+// that IRQ 4's vector, the 8259 mask and the UART's FIFOs are back as the board had them.
 #include <gtest/gtest.h>
 
 #include "tests/support/door_under_test.h"
@@ -15,16 +15,6 @@ class DosboxTest : public testing::Test {
     if (!e2e::StartDos()) GTEST_SKIP() << "the DOS program is not run here: build/PHONEDOR.COM or dosbox is missing";
   }
 };
-
-TEST_F(DosboxTest, CallerLeavesAtTheMenu) {
-  e2e::Door door(e2e::Program::Dos);
-  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
-  door.Type("7\r");
-  EXPECT_EQ(door.Finish(), 0);
-  EXPECT_EQ(door.received, e2e::StartScreen(true) + "7\r\n");
-  EXPECT_EQ(door.local, door.received);
-  EXPECT_EQ(door.errors, "");
-}
 
 TEST_F(DosboxTest, SilentCallerIsLetGoAfterThirtySeconds) {
   e2e::Door door(e2e::Program::Dos);
