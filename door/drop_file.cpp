@@ -120,11 +120,11 @@ bool IsDoor32Name() {
   }
 }
 
-// A DOOR32.SYS count: decimal digits only, at most nine of them.
-bool ParseCount(const BoundedText<10>& text, uint32_t* value) {
-  if (text.Empty() || text.Full()) return false;
+// A DOOR32.SYS count from character from on: decimal digits only, at most nine of them.
+bool ParseCount(const BoundedText<10>& text, uint32_t* value, uint16_t from = 0) {
+  if (text.Length() <= from || text.Full()) return false;
   *value = 0;
-  for (uint16_t i = 0; i < text.Length(); i++) {
+  for (uint16_t i = from; i < text.Length(); i++) {
     if (!IsDigit(text[i])) return false;
     *value = *value * 10 + (text[i] - '0');
   }
@@ -147,12 +147,16 @@ void ReadDoor32() {
     ReadDropLine(line);
   }
   CloseDropFile();
-  uint32_t commType = 0, handle = 0;
+  uint32_t commType = 0, count = 0;
   if (!ParseCount(lines[0], &commType) || commType > 2) Malformed("line 1, the comm type, is not 0, 1 or 2");
-  if (commType == 2 && !ParseCount(lines[1], &handle)) Malformed("line 2, the handle, is not a number");
+  // A board with no connection to hand over writes -1; a handle is looked at only when --line is not given.
+  bool negative = !lines[1].Empty() && lines[1][0] == '-';
+  bool number = ParseCount(lines[1], &count, negative);
+  int32_t handle = !number ? -1 : negative ? -static_cast<int32_t>(count) : static_cast<int32_t>(count);
   switch (platform::PrepareDoor32Line(static_cast<uint16_t>(commType), handle)) {
     case platform::ErrNone: break;
-    case platform::ErrInvalidHandle: Malformed("line 2, the handle, is not an open connection");
+    case platform::ErrInvalidHandle:
+      Malformed(number ? "line 2, the handle, is not an open connection" : "line 2, the handle, is not a number");
     default: Malformed("this program reads no DOOR32.SYS here; name the board's DOOR.SYS instead");
   }
   Settings.PortNumber = commType == 0 ? 0 : 1;

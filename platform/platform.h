@@ -60,6 +60,15 @@ uint16_t ArgumentCount();
 // added, and returns its full length; an n at or beyond the count gives 0.
 uint16_t GetArgument(uint16_t n, char* out, uint16_t cap);
 
+// ---- What the command line hands to the platform ----
+// --line VALUE: the caller's line, one of the values that PHONEDOOR_COM1 takes on Linux, whatever port
+// the drop file names (a local call stays local); a DOOR32.SYS handle is then not looked at.
+uint16_t NameLine(const char* value);
+// --log FILE: from now on the console's own messages (ConsoleMessage) go to the end of FILE, one line
+// each with the time, and nowhere else. The file's error when it cannot be opened for appending.
+uint16_t NameLog(const char* path);
+// Both give ErrInvalidFunction on a system that takes neither (DOS).
+
 // ---- Paths ----
 // How this system writes paths; the core holds no separator of its own.
 // The next entry of the PATH variable from byte *next on (0 for the first), with *next moved past
@@ -156,10 +165,11 @@ struct Line {
 const Line& MachineLine();
 
 // Prepares the line that a DOOR32.SYS names, before the port is opened. Comm type 0 (a local call)
-// and 1 (serial: the first port as this machine has it) need nothing. Comm type 2 puts the first port
-// on the connection the board opened to the caller and left to the door under handle, spoken to as
-// telnet (Linux: an inherited descriptor, as PHONEDOOR_COM1=telnet:N). ErrInvalidHandle when handle
-// is no open connection; ErrInvalidFunction on a system that takes no DOOR32.SYS at all (DOS).
-uint16_t PrepareDoor32Line(uint16_t commType, uint32_t handle);
+// and 1 (serial: the first port as this machine has it) need nothing, nor does any comm type when
+// --line named the line. Comm type 2 puts the first port on the connection the board opened to the
+// caller and left to the door under handle (-1 when line 2 holds no number), spoken to as telnet
+// (Linux: an inherited descriptor, as PHONEDOOR_COM1=telnet:N, whatever its number). ErrInvalidHandle
+// when handle is no connected socket; ErrInvalidFunction on a system that takes no DOOR32.SYS (DOS).
+uint16_t PrepareDoor32Line(uint16_t commType, int32_t handle);
 
 }  // namespace platform

@@ -84,12 +84,6 @@ void ConsoleEcho(const uint8_t* bytes, uint16_t count) {
     for (uint16_t i = 0; i < count; i++) Echo(bytes[i]);
 }
 
-void ConsoleMessage(const char* text) {
-  posix::FlushOutput();
-  posix::WriteAll(STDERR_FILENO, reinterpret_cast<const uint8_t*>(text), static_cast<int>(std::strlen(text)));
-  posix::WriteAll(STDERR_FILENO, reinterpret_cast<const uint8_t*>("\n"), 1);
-}
-
 void ConsoleAnswer(const char* text) {
   posix::WriteAll(STDOUT_FILENO, reinterpret_cast<const uint8_t*>(text), static_cast<int>(std::strlen(text)));
   posix::WriteAll(STDOUT_FILENO, reinterpret_cast<const uint8_t*>("\n"), 1);

@@ -10,9 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
+#include "platform/posix/messages.h"
 #include "platform/posix/output.h"
 #include "platform/posix/port_driver.h"
 
@@ -49,7 +49,7 @@ bool Select(const char* value, bool* usable) {
   if (value[0] != '/') return false;
   const char* why = OpenDevice(value);
   *usable = why == nullptr;
-  if (why) std::fprintf(stderr, "phonedoor: cannot use %s (%s); the port is absent\n", value, why);
+  if (why) Tell("phonedoor: cannot use %s (%s); the port is absent", value, why);
   return true;
 }
 

@@ -7,10 +7,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string_view>
 
 #include "platform/posix/console.h"
+#include "platform/posix/messages.h"
 #include "platform/posix/output.h"
 #include "platform/posix/port_driver.h"
 
@@ -23,7 +23,7 @@ bool Taken = false;
 bool Select(const char* value, bool* usable) {
   if (std::string_view(value) != "stdio") return false;
   *usable = fcntl(STDIN_FILENO, F_GETFD) != -1 && fcntl(STDOUT_FILENO, F_GETFD) != -1;
-  if (!*usable) std::fprintf(stderr, "phonedoor: standard input or output is closed; the port is absent\n");
+  if (!*usable) Tell("phonedoor: standard input or output is closed; the port is absent");
   return true;
 }
 

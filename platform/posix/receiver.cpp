@@ -9,10 +9,10 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/posix/messages.h"
 #include "platform/posix/output.h"
 #include "platform/posix/port_driver.h"
 
@@ -116,7 +116,7 @@ bool SelectDescriptor(const char* value, const char* prefix, int* fd, bool* usab
   size_t length = std::strlen(prefix);
   if (std::strncmp(value, prefix, length) != 0) return false;
   *usable = ParseDescriptor(value + length, fd) && fcntl(*fd, F_GETFD) != -1;
-  if (!*usable) std::fprintf(stderr, "phonedoor: %s is not an open descriptor; the port is absent\n", value);
+  if (!*usable) Tell("phonedoor: %s is not an open descriptor; the port is absent", value);
   return true;
 }
 

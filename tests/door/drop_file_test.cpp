@@ -111,11 +111,15 @@ TEST_F(DropFileTest, ANamedDoor32SysSetsTheLineFromItsCommType) {
     std::string name, bytes;
     int16_t port;
     bool ansi;
+    int32_t handle;  // as the platform is given it
   } cases[] = {
-      {"comm type 0 is local", "DOOR32.SYS", Door32("0", "0"), 0, true},
-      {"comm type 1 is the first port", "door32.sys", Door32("1", "4", "0"), 1, false},
-      {"comm type 2 hands over the handle", "Door32.Sys", Door32("2", "7"), 1, true},
-      {"an emulation above 1 is ANSI", "DOOR32.SYS", Door32("2", "7", "4"), 1, true},
+      {"comm type 0 is local", "DOOR32.SYS", Door32("0", "0"), 0, true, 0},
+      {"comm type 1 is the first port", "door32.sys", Door32("1", "4", "0"), 1, false, 4},
+      {"comm type 2 hands over the handle", "Door32.Sys", Door32("2", "7"), 1, true, 7},
+      {"an emulation above 1 is ANSI", "DOOR32.SYS", Door32("2", "7", "4"), 1, true, 7},
+      // A platform that takes these has its line from elsewhere (--line).
+      {"a handle of -1", "DOOR32.SYS", Door32("2", "-1"), 1, true, -1},
+      {"a handle that is no number is -1", "DOOR32.SYS", Door32("2", "x7"), 1, true, -1},
   };
   for (const Case& c : cases) {
     fake::Reset();
@@ -128,8 +132,8 @@ TEST_F(DropFileTest, ANamedDoor32SysSetsTheLineFromItsCommType) {
     EXPECT_EQ(Settings.MinutesLeft, 45) << c.what;
     EXPECT_EQ(Settings.AnsiFlag, c.ansi) << c.what;
     EXPECT_EQ(fake::TheDoor32Line.commType, c.bytes[0] - '0') << c.what;
+    EXPECT_EQ(fake::TheDoor32Line.handle, c.handle) << c.what;
   }
-  EXPECT_EQ(fake::TheDoor32Line.handle, 7u);
 }
 
 TEST_F(DropFileTest, AMalformedDoor32SysEndsWithOneLineAndStatus1) {
@@ -143,9 +147,11 @@ TEST_F(DropFileTest, AMalformedDoor32SysEndsWithOneLineAndStatus1) {
       {"comm type 3", Door32("3", "7"), 0, "line 1, the comm type, is not 0, 1 or 2"},
       {"a comm type that is no number", Door32("telnet", "7"), 0, "line 1, the comm type, is not 0, 1 or 2"},
       {"an empty comm type", Door32("", "7"), 0, "line 1, the comm type, is not 0, 1 or 2"},
-      {"a handle that is no number", Door32("2", "x7"), 0, "line 2, the handle, is not a number"},
+      {"a handle that is no number", Door32("2", "x7"), platform::ErrInvalidHandle, "line 2, the handle, is not a number"},
+      {"a lone minus", Door32("2", "-"), platform::ErrInvalidHandle, "line 2, the handle, is not a number"},
       {"a handle that is not open", Door32("2", "7"), platform::ErrInvalidHandle,
        "line 2, the handle, is not an open connection"},
+      {"a handle of -1", Door32("2", "-1"), platform::ErrInvalidHandle, "line 2, the handle, is not an open connection"},
       {"a system without DOOR32.SYS", Door32("0", "0"), platform::ErrInvalidFunction,
        "this program reads no DOOR32.SYS here; name the board's DOOR.SYS instead"},
   };

@@ -86,7 +86,7 @@ TEST_P(CommandLineTest, AnswersAndArgumentsPassedOver) {
     std::string answer, error;  // the first line of each, without its line end
   } cases[] = {
       {"--version", {"--version"}, false, "phonedoor 1.0.0", ""},
-      {"--help after a node number", {"2", "--help"}, false, "Usage: phonedoor [DROPFILE] [--directory PATH]",
+      {"--help after a node number", {"2", "--help"}, false, "Usage: phonedoor [DROPFILE] [--directory PATH] [--line LINE] [--log FILE]",
        "Argument 2: not an existing drop file nor an option; passed over"},
       {"an unknown option", {"--node=3"}, true, "", "Argument --node=3: not an existing drop file nor an option; passed over"},
       {"--directory of no directory", {"--directory", "/no/such/place"}, true, "",

@@ -13,7 +13,7 @@ namespace {
 using e2e::Door;
 using e2e::Options;
 
-const std::string Lines = "a serial device such as /dev/ttyS0, fd:N, telnet:N or stdio\n";
+const std::string Lines = "a serial device such as /dev/ttyS0, fd:N, telnet:N, stdio or connect:HOST:PORT\n";
 
 TEST(ConfigurationTest, WhatIsWrongAndWhatToSet) {
   struct Case {

@@ -169,7 +169,11 @@ void Exit(uint8_t status) {
 
 const Line& MachineLine() { return fake::Installed ? *fake::Installed : fake::ScriptedLine; }
 
-uint16_t PrepareDoor32Line(uint16_t commType, uint32_t handle) {
+// The command line's unit tests are end to end: what it hands over is taken, and goes nowhere.
+uint16_t NameLine(const char*) { return ErrNone; }
+uint16_t NameLog(const char*) { return ErrNone; }
+
+uint16_t PrepareDoor32Line(uint16_t commType, int32_t handle) {
   fake::TheDoor32Line.commType = commType;
   fake::TheDoor32Line.handle = handle;
   return fake::TheDoor32Line.result;

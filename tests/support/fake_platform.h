@@ -53,7 +53,7 @@ struct CallerLine {
 // What a DOOR32.SYS asked of the line, and what the platform answers.
 struct Door32Line {
   int commType = -1;  // -1: never asked
-  uint32_t handle = 0;
+  int32_t handle = 0;
   uint16_t result = 0;
 };
 
