@@ -148,7 +148,10 @@ bool IsConnectedSocket(int32_t handle) {
 }  // namespace
 
 // The first port's line: standard input and output for stdio, the descriptor of fd:N and telnet:N.
+// A socket that is standard input as well is a caller's connection before any drop file says so.
 bool SharesTheLine(int fd) {
+  struct stat status;
+  if (fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode) && SameFile(fd, STDIN_FILENO)) return true;
   const char* value = GivenValue(1);
   if (value == nullptr) return false;
   if (std::string_view(value) == "stdio") return SameFile(fd, STDIN_FILENO) || SameFile(fd, STDOUT_FILENO);

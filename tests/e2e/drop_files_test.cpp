@@ -1,18 +1,25 @@
 // The drop files boards write, each started as the board starts the door: the long DOOR.SYS, a
-// DOOR32.SYS named on the command line (local, serial, a telnet socket handed over), and the
-// malformed ones. Each gives its whole start screen and its exit status. The DOS program reads the
+// DOOR32.SYS named on the command line (local, serial, a telnet socket handed over under any number),
+// and the malformed ones, a handle that is no connection among them. Each gives its whole start screen and its exit status. The DOS program reads the
 // same DOOR.SYS and refuses every DOOR32.SYS.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "tests/support/door_under_test.h"
+#include "tests/support/line_helpers.h"
 
 namespace {
 
 using e2e::Door;
+using e2e::Door32Sys;
 using e2e::Options;
 using e2e::Program;
 
@@ -25,9 +32,6 @@ std::string LongDoorSys(const std::string& first, int count, const std::string& 
   return bytes;
 }
 
-std::string Door32(const std::string& type, const std::string& handle, const std::string& emulation) {
-  return type + "\r\n" + handle + "\r\n38400\r\nBoard\r\n7\r\nJo Caller\r\nJo\r\n100\r\n45\r\n" + emulation + "\r\n1\r\n";
-}
 
 // Telnet's IAC WILL ECHO before the key: a telnet line takes it out, a raw one echoes two of its bytes.
 const std::string TelnetKeys = "\xFF\xFB\x01" "7\r";
@@ -85,11 +89,11 @@ TEST_P(DropFilesTest, TheLongDoorSys) {
 TEST_P(DropFilesTest, ADoor32SysIsReadOnlyWhenNamedAndOnlyOnLinux) {
   const std::string doorSys = "x\r\n1\r\n9600\r\n30\r\nG\r\nx\r\n";
   const Case notNamed = {
-      "one not named is not read", {{"DOOR32.SYS", Door32("0", "0", "1")}, {"DOOR.SYS", doorSys}}, {}, Call::OnLine, true};
+      "one not named is not read", {{"DOOR32.SYS", Door32Sys("0", "0", "1")}, {"DOOR.SYS", doorSys}}, {}, Call::OnLine, true};
   const Case named = GetParam() == Program::Linux
-                         ? Case{"named, it is read", {{"DOOR32.SYS", Door32("0", "0", "1")}, {"DOOR.SYS", doorSys}},
+                         ? Case{"named, it is read", {{"DOOR32.SYS", Door32Sys("0", "0", "1")}, {"DOOR.SYS", doorSys}},
                                 {"DOOR32.SYS"}, Call::Local, true}
-                         : Case{"named, the DOS program refuses it", {{"DOOR32.SYS", Door32("0", "0", "1")}},
+                         : Case{"named, the DOS program refuses it", {{"DOOR32.SYS", Door32Sys("0", "0", "1")}},
                                 {"DOOR32.SYS"}, Call::Refused, false, "", {},
                                 "Drop file DOOR32.SYS: this program reads no DOOR32.SYS here; name the board's DOOR.SYS instead"};
   RunCase(GetParam(), notNamed);
@@ -102,12 +106,12 @@ INSTANTIATE_TEST_SUITE_P(Programs, DropFilesTest, e2e::BothPrograms, e2e::Progra
 // Linux descriptor.
 TEST(DropFilesOnLinux, ADoor32SysNamedOnTheCommandLine) {
   const Case cases[] = {
-      {"comm type 0 is a local call", {{"DOOR32.SYS", Door32("0", "0", "1")}}, {"DOOR32.SYS"}, Call::Local, true},
-      {"comm type 1 is the first port", {{"door32.sys", Door32("1", "0", "0")}}, {"door32.sys"}, Call::OnLine, false},
+      {"comm type 0 is a local call", {{"DOOR32.SYS", Door32Sys("0", "0", "1")}}, {"DOOR32.SYS"}, Call::Local, true},
+      {"comm type 1 is the first port", {{"door32.sys", Door32Sys("1", "0", "0")}}, {"door32.sys"}, Call::OnLine, false},
       // The socket is descriptor 3; the drop file's handle, not PHONEDOOR_COM1, puts the call on it.
-      {"comm type 2 speaks telnet on the handle", {{"DOOR32.SYS", Door32("2", "3", "1")}}, {"DOOR32.SYS"},
+      {"comm type 2 speaks telnet on the handle", {{"DOOR32.SYS", Door32Sys("2", "3", "1")}}, {"DOOR32.SYS"},
        Call::OnLine, true, TelnetKeys, {"PHONEDOOR_COM1=absent"}},
-      {"emulation 0 is plain text", {{"DOOR32.SYS", Door32("2", "3", "0")}}, {"DOOR32.SYS"}, Call::OnLine, false,
+      {"emulation 0 is plain text", {{"DOOR32.SYS", Door32Sys("2", "3", "0")}}, {"DOOR32.SYS"}, Call::OnLine, false,
        TelnetKeys, {"PHONEDOOR_COM1=absent"}},
   };
   for (const Case& c : cases) RunCase(Program::Linux, c);
@@ -115,14 +119,65 @@ TEST(DropFilesOnLinux, ADoor32SysNamedOnTheCommandLine) {
 
 TEST(DropFilesOnLinux, AMalformedDoor32SysIsRefusedWithOneLine) {
   const Case cases[] = {
-      {"ten lines", {{"DOOR32.SYS", Door32("2", "3", "1").substr(0, 50)}}, {"DOOR32.SYS"}, Call::Refused, false, "", {},
+      {"ten lines", {{"DOOR32.SYS", Door32Sys("2", "3", "1").substr(0, 50)}}, {"DOOR32.SYS"}, Call::Refused, false, "", {},
        "Drop file DOOR32.SYS: fewer than 11 lines"},
-      {"comm type 3", {{"DOOR32.SYS", Door32("3", "3", "1")}}, {"DOOR32.SYS"}, Call::Refused, false, "", {},
+      {"comm type 3", {{"DOOR32.SYS", Door32Sys("3", "3", "1")}}, {"DOOR32.SYS"}, Call::Refused, false, "", {},
        "Drop file DOOR32.SYS: line 1, the comm type, is not 0, 1 or 2"},
-      {"a handle that is no open descriptor", {{"DOOR32.SYS", Door32("2", "9", "1")}}, {"DOOR32.SYS"}, Call::Refused,
-       false, "", {}, "Drop file DOOR32.SYS: line 2, the handle, is not an open connection"},
   };
   for (const Case& c : cases) RunCase(Program::Linux, c);
+}
+
+// Only a connected socket is a caller's line. The harness leaves standard input, output and error on
+// files, as a board may leave a log open under the number it writes.
+TEST(DropFilesOnLinux, AHandleThatIsNoConnectionIsRefusedWithOneLine) {
+  for (const char* handle : {"0", "1", "2", "-1", "9"}) {
+    RunCase(Program::Linux, {handle, {{"DOOR32.SYS", Door32Sys("2", handle)}}, {"DOOR32.SYS"}, Call::Refused, false, "",
+                             {}, "Drop file DOOR32.SYS: line 2, the handle, is not an open connection"});
+  }
+}
+
+TEST(DropFilesOnLinux, AHandleOnAFileLeavesTheFileAsItWas) {
+  const std::string folder = lines::TempDirectory("phonedoor-handle"), log = folder + "/board.log";
+  std::ofstream(log, std::ios::binary) << "the board's own log\r\n";
+  Options options;
+  options.withDropFile = false;
+  options.files = {{"DOOR32.SYS", Door32Sys("2", "3")}};
+  options.arguments = {"DOOR32.SYS"};
+  options.ownLine = open(log.c_str(), O_RDWR);
+  Door door(options);
+  EXPECT_EQ(door.Finish(), 1);
+  close(options.ownLine);
+  EXPECT_EQ(lines::ReadWholeFile(log), "the board's own log\r\n");
+  EXPECT_EQ(door.errors, "Drop file DOOR32.SYS: line 2, the handle, is not an open connection\n");
+  std::filesystem::remove_all(folder);
+}
+
+// A board may start the door with the connection as its standard input (and output and error too)
+// and write 0: the caller gets the screens once, with no echo and no message among them.
+TEST(DropFilesOnLinux, AConnectionIsTakenWhateverItsNumber) {
+  for (bool asEverything : {false, true}) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    Options options;
+    options.withDropFile = false;
+    options.callerOnSocket = false;
+    options.files = {{"DOOR32.SYS", Door32Sys("2", "0")}};
+    options.arguments = {"DOOR32.SYS", "--no-such-switch"};
+    e2e::Door door(e2e::StartLinux([line = pair[1], asEverything] {
+      for (int fd : {0, 1, 2})
+        if (fd == 0 || asEverything) dup2(line, fd);
+    }), options);
+    close(pair[1]);
+    std::string seen;
+    ASSERT_TRUE(lines::ReadUntil(pair[0], seen, "Your choice (1-7): ")) << asEverything;
+    ASSERT_EQ(write(pair[0], TelnetKeys.data(), TelnetKeys.size()), static_cast<ssize_t>(TelnetKeys.size()));
+    EXPECT_EQ(door.Finish(), 0) << asEverything;
+    lines::ReadRest(pair[0], seen);
+    close(pair[0]);
+    EXPECT_EQ(seen, e2e::StartScreen(true) + "7\r\n") << asEverything;
+    EXPECT_EQ(door.local, asEverything ? "" : seen) << asEverything;
+    EXPECT_EQ(door.errors.empty(), asEverything) << asEverything;
+  }
 }
 
 }  // namespace

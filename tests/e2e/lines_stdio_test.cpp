@@ -7,6 +7,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "tests/support/door_under_test.h"
 #include "tests/support/line_helpers.h"
 
@@ -89,6 +93,44 @@ TEST(StdioLine, OnATerminalTheCallIsRawAndTheTerminalIsPutBack) {
   EXPECT_EQ(after.c_oflag, before.c_oflag);
   close(master);
   close(slave);
+}
+
+// A board that runs the door under a pseudo-terminal, standard error on it too, and passes arguments
+// of its own: whatever the door has to say goes nowhere, or to the log, never onto the caller's
+// screen. The line is named either way a board names it.
+TEST(StdioLine, OnTheCallersTerminalTheDoorsMessagesAreNotShown) {
+  const std::string folder = lines::TempDirectory("phonedoor-stdio"), log = folder + "/door.log";
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments, environment;
+  } cases[] = {
+      {"by PHONEDOOR_COM1", {"--no-such-switch", "1"}, {"PHONEDOOR_COM1=stdio"}},
+      {"by --line", {"--no-such-switch", "1", "--line", "stdio"}, {}},
+      {"with a log", {"--no-such-switch", "--log", log, "1"}, {"PHONEDOOR_COM1=stdio"}},
+  };
+  for (const auto& c : cases) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    e2e::Options options;
+    options.callerOnSocket = false;
+    options.arguments = c.arguments;
+    options.environment = c.environment;
+    e2e::Door door(e2e::StartLinux([slave] {
+      setsid();
+      for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(slave, fd);
+    }), options);
+    std::string out;
+    ASSERT_TRUE(lines::ReadUntil(master, out, "Your choice (1-7): ")) << c.what;
+    ASSERT_EQ(write(master, "7\r", 2), 2);
+    EXPECT_EQ(door.Finish(), 0) << c.what;
+    lines::ReadUntil(master, out, "7\r\n");
+    lines::ReadRest(master, out, 200);
+    EXPECT_EQ(out, e2e::StartScreen(true) + "7\r\n") << c.what;
+    close(master);
+    close(slave);
+  }
+  EXPECT_NE(lines::ReadWholeFile(log).find("Argument --no-such-switch: "), std::string::npos);
+  std::filesystem::remove_all(folder);
 }
 
 // A local call never sends on the line, so standard input and output stay the sysop's console.

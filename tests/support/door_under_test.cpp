@@ -130,6 +130,10 @@ class LinuxLauncher : public Launcher {
 
 }  // namespace
 
+std::string Door32Sys(const std::string& commType, const std::string& handle, const std::string& emulation) {
+  return commType + "\r\n" + handle + "\r\n38400\r\nBoard\r\n7\r\nJo Caller\r\nJo\r\n100\r\n45\r\n" + emulation + "\r\n1\r\n";
+}
+
 std::unique_ptr<Launcher> StartLinux() { return StartLinux(nullptr); }
 
 std::unique_ptr<Launcher> StartLinux(std::function<void()> wire) {

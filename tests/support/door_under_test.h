@@ -58,6 +58,9 @@ class Launcher {
   virtual std::string Messages() = 0;
 };
 
+// A DOOR32.SYS: the comm type, the handle, 38400 baud, 45 minutes left and the emulation.
+std::string Door32Sys(const std::string& commType, const std::string& handle, const std::string& emulation = "1");
+
 enum class Program { Linux, Dos };
 
 // build/phonedoor with the caller on a socket pair as PHONEDOOR_COM1=fd:3; a signal that ends it

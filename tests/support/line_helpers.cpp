@@ -1,9 +1,12 @@
 // Line helpers for the end-to-end tests; see line_helpers.h.
 #include "tests/support/line_helpers.h"
 
+#include <arpa/inet.h>
 #include <iconv.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,6 +91,37 @@ PtyPair::~PtyPair() {
   Cut();
   std::error_code ignored;
   fs::remove_all(top_, ignored);
+}
+
+Listener::Listener(const std::string& address, int backlog) {
+  sockaddr_in6 v6 = {};
+  sockaddr_in v4 = {};
+  bool ipv6 = address.find(':') != std::string::npos;
+  v6.sin6_family = AF_INET6;
+  v4.sin_family = AF_INET;
+  if (ipv6 ? inet_pton(AF_INET6, address.c_str(), &v6.sin6_addr) != 1 : inet_pton(AF_INET, address.c_str(), &v4.sin_addr) != 1)
+    return;
+  sockaddr* at = ipv6 ? reinterpret_cast<sockaddr*>(&v6) : reinterpret_cast<sockaddr*>(&v4);
+  socklen_t length = ipv6 ? sizeof v6 : sizeof v4;
+  fd_ = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) return;
+  if (bind(fd_, at, length) == 0 && listen(fd_, backlog) == 0 && getsockname(fd_, at, &length) == 0)
+    port_ = ntohs(ipv6 ? v6.sin6_port : v4.sin_port);
+  else
+    Close();
+}
+
+Listener::~Listener() { Close(); }
+
+void Listener::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+int Listener::Accept(int timeoutMs) {
+  pollfd want = {fd_, POLLIN, 0};
+  if (fd_ < 0 || poll(&want, 1, timeoutMs) <= 0) return -1;
+  return accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
 }
 
 std::string Utf8FromCp437(const std::string& bytes) {

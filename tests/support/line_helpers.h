@@ -1,5 +1,5 @@
 // What a test needs to watch a door's lines: reads with a time limit, a pair of pseudo-terminals
-// joined by socat, code page 437 as a UTF-8 terminal shows it, and the clock and scratch folders
+// joined by socat, a board's listening port, code page 437 as a UTF-8 terminal shows it, and the clock and scratch folders
 // the waits and the node directories are made of, and the files the doors leave.
 #pragma once
 #include <sys/types.h>
@@ -41,6 +41,26 @@ class PtyPair {
   std::string top_;
   pid_t socat_ = -1;
   bool ready_ = false;
+};
+
+// A board's TCP port on a loopback address, for a door that connects to the board: connect:HOST:PORT.
+class Listener {
+ public:
+  // address is numeric ("127.0.0.1", "::1"); backlog 0 lets one connection wait and no more.
+  explicit Listener(const std::string& address = "127.0.0.1", int backlog = 4);
+  ~Listener();
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+  bool Ready() const { return fd_ >= 0; }
+  int Port() const { return port_; }
+  // The next connection, or -1 when none came within timeoutMs.
+  int Accept(int timeoutMs = 5000);
+  // Stops listening: a connection to the port is then refused.
+  void Close();
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
 };
 
 // The bytes as a UTF-8 terminal shows code page 437 text (through the C library's converter).
