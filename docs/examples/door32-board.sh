@@ -5,9 +5,12 @@
 #
 # For a telnet caller the board writes comm type 2 and the socket's descriptor on line 2, and starts
 # the door with that descriptor still open (not close-on-exec): the door speaks telnet on it, whatever
-# PHONEDOOR_COM1 says. Comm type 0 is a local call; comm type 1 is the first serial port, which
-# PHONEDOOR_COM1 names in the board's environment as for DOOR.SYS (PHONEDOOR_COM1=/dev/ttyS0).
-# A DOOR32.SYS that cannot be followed ends the door at once with status 1 and one line on standard
-# error.
+# PHONEDOOR_COM1 says and whatever its number (0 for a board that gives it as standard input). A
+# handle that is no connected socket (-1, a closed descriptor, a file left open) is refused; a board
+# that writes -1 and waits for the door to connect to a port of its own wants connect-board.sh.
+# Comm type 0 is a local call; comm type 1 is the first serial port, which PHONEDOOR_COM1 names in the
+# board's environment as for DOOR.SYS (PHONEDOOR_COM1=/dev/ttyS0), or --line on the door's command
+# line. A DOOR32.SYS that cannot be followed ends the door at once with status 1 and one line on
+# standard error.
 set -eu
 exec phonedoor "$1" --directory /srv/bbs/phonedoor >/dev/null

@@ -14,7 +14,8 @@ prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/phonedoor share/man/man1/phonedoor.1 share/doc/phonedoor/README.md \
     share/doc/phonedoor/examples/socket-wrapper.sh share/doc/phonedoor/examples/stdio-door.sh \
-    share/doc/phonedoor/examples/door32-board.sh share/doc/phonedoor/examples/shared-nodes.sh; do
+    share/doc/phonedoor/examples/door32-board.sh share/doc/phonedoor/examples/connect-board.sh \
+    share/doc/phonedoor/examples/shared-nodes.sh; do
   [ -f "$prefix/$file" ] || fail "cmake --install left out $file"
 done
 for example in "$prefix"/share/doc/phonedoor/examples/*.sh; do
