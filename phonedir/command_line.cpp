@@ -73,7 +73,8 @@ const char* SwitchValue(const char* name, uint16_t* n) {
 void Hand(uint16_t i, const char* value) {
   if (*value == '\0') Refuse({HandoverNames[i], " needs a value of 1 to 255 characters"});
   uint16_t error = HandoverTakes[i](value);
-  if (error == platform::ErrInvalidFunction) ConsoleNote({"Argument ", HandoverNames[i], ": not taken here; passed over"});
+  if (error == platform::ErrInvalidFunction)
+    ConsoleNote({"Argument ", HandoverNames[i], ": not taken here; passed over"});
   else if (error != platform::ErrNone) Refuse({"--log ", value, ": the door cannot write there"});
 }
 

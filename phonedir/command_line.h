@@ -8,7 +8,7 @@
 extern constinit FilePath DirectoryArgument;
 
 // Reads the arguments once, before the drop file: first --line and --log, which the platform takes
-// (a switch without its value ends the program with status 1), then the rest. --help and --version
-// answer and end the program with status 0. The first argument that names an existing file is the drop file. Anything else is
-// passed over with one line on the console.
+// (one without its value, or a log that cannot be written, ends the program with status 1), then the
+// rest. --help and --version answer and end the program with status 0. The first argument that names
+// an existing file is the drop file. Anything else is passed over with one line on the console.
 void ReadCommandLine();

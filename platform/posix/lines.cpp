@@ -59,7 +59,9 @@ const char* PortValue(int16_t index) {
 
 // The second port is looked up only when the drop file names it, the first at every start.
 void TellAbsent(int16_t index) {
-  if (Named[0] != '\0') return Tell("phonedoor: the line is absent (--line %s); the door ends. Give --line the caller's line: %s", Named, LineValues);
+  if (Named[0] != '\0')
+    return Tell("phonedoor: the line is absent (--line %s); the door ends. Give --line the caller's line: %s", Named,
+                LineValues);
   const char* name = VariableName(index);
   const char* value = std::getenv(name);
   Tell("phonedoor: COM%d is absent (%s%s%s); %s. Set %s to %s line: %s", index, name, value ? "=" : " not set",
