@@ -156,7 +156,7 @@ uint16_t SaveOverwritten(TextFile& file, uint32_t at, uint32_t size, uint8_t* sa
   return FileRead(file.handle, saved, count, kept);
 }
 
-uint16_t CutAt(FileHandle handle, uint32_t at) {
+[[nodiscard]] uint16_t CutAt(FileHandle handle, uint32_t at) {
   if (uint16_t error = FileSeek(handle, at)) return error;
   return FileTruncate(handle);
 }
@@ -211,19 +211,21 @@ uint16_t TextReadPiece(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* len
       break;
     }
   }
+  if (error) return error;
   *length = taken;
   *lineEnded = ended;
-  return error;
+  return ErrNone;
 }
 
 uint16_t TextReadLine(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* length) {
   bool lineEnded = false;
-  if (uint16_t error = TextReadPiece(file, out, cap, length, &lineEnded)) return error;
+  uint16_t taken = 0;
+  uint16_t error = TextReadPiece(file, out, cap, &taken, &lineEnded);
   uint8_t rest[64];
   uint16_t skipped;
-  while (!lineEnded)
-    if (uint16_t error = TextReadPiece(file, rest, sizeof rest, &skipped, &lineEnded)) return error;
-  return ErrNone;
+  while (!error && !lineEnded) error = TextReadPiece(file, rest, sizeof rest, &skipped, &lineEnded);
+  if (!error) *length = taken;
+  return error;
 }
 
 // The skip stops at the line of the first occurrence in the block, unless a Ctrl-Z before it ends the
@@ -274,8 +276,9 @@ uint16_t TextAppendLine(TextFile& file, const BoundedText<79>& line) {
   if (!error) error = FileWrite(file.handle, bytes.chars, bytes.Length());
   if (!error && tail) error = CutAt(file.handle, at + bytes.Length() - 1);
   if (!error) return ErrNone;
-  if (kept > 0 && FileSeek(file.handle, at) == ErrNone) FileWrite(file.handle, saved.chars, kept);
-  CutAt(file.handle, size);
+  // The put-back is all that is left to try: the caller hears of the first failure, not of these.
+  if (kept > 0 && FileSeek(file.handle, at) == ErrNone) (void)FileWrite(file.handle, saved.chars, kept);
+  (void)CutAt(file.handle, size);
   return error;
 }
 

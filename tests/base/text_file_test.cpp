@@ -277,7 +277,7 @@ TEST_F(TextFileTest, ReadingOnAtTheEndGivesEmptyLines) {
     ASSERT_EQ(TextReadLine(file, line), 0);
     EXPECT_TRUE(line == BoundedText<9>(want, static_cast<uint16_t>(strlen(want)))) << want;
   }
-  TextClose(file);
+  (void)TextClose(file);
 }
 
 TEST_F(TextFileTest, CreatingEmptiesAndWritesCrLf) {
@@ -353,13 +353,31 @@ TEST_F(TextFileTest, FailuresAreDosErrorNumbers) {
   EXPECT_EQ(TextCreate(file, "/proc/no-such-place/X"), platform::ErrFileNotFound);
 }
 
+TEST_F(TextFileTest, AFailedReadLeavesWhatItHandsBackAsItWas) {
+  fake::WriteFile("T.TXT", "one\r\n");
+  TextFile file;
+  ASSERT_EQ(TextOpenRead(file, "T.TXT"), 0);
+  ASSERT_EQ(platform::FileClose(file.handle), 0);  // every read of the handle fails from here on
+  uint8_t bytes[9];
+  uint16_t length = 7;
+  bool lineEnded = false;
+  EXPECT_EQ(TextReadPiece(file, bytes, sizeof bytes, &length, &lineEnded), platform::ErrInvalidHandle);
+  EXPECT_EQ(length, 7);
+  EXPECT_FALSE(lineEnded);
+  EXPECT_EQ(TextReadLine(file, bytes, sizeof bytes, &length), platform::ErrInvalidHandle);
+  EXPECT_EQ(length, 7);
+  BoundedText<9> line("kept");
+  EXPECT_EQ(TextReadLine(file, line), platform::ErrInvalidHandle);
+  EXPECT_EQ(line.Length(), 4);
+}
+
 TEST_F(TextFileTest, AFullDiskShowsAtTheWriteOrTheClose) {
   TextFile file;
   ASSERT_EQ(TextCreate(file, "T.TXT"), 0);
   fake::FileSizeLimit full(1);
   uint16_t error = TextWriteLine(file, BoundedText<3>("abc"));
   if (error == 0) error = TextClose(file);
-  else TextClose(file);
+  else (void)TextClose(file);
   EXPECT_EQ(error, platform::ErrDiskWrite);
 }
 
