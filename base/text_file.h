@@ -56,7 +56,7 @@ struct TextFile {
 
 template <uint16_t N>
 [[nodiscard]] uint16_t TextReadLine(TextFile& file, BoundedText<N>& line) {
-  uint16_t length = line.length;
+  uint16_t length = line.length;  // as it was, should the read fail
   uint16_t error = TextReadLine(file, line.chars, N, &length);
   line.length = static_cast<uint8_t>(length);
   return error;
