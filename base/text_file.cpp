@@ -32,11 +32,9 @@ constexpr uint8_t HighestStop = [] {
   return byte;
 }();
 
-// The first byte in [from, to) that ends the data, or to. The test goes in as a lambda, whose type
-// gives the search a copy of its own, with no call through a function pointer to leave in its loop.
+// The first byte in [from, to) that ends the data, or to.
 ByteCount FindDataStop(const uint8_t* bytes, ByteCount from, ByteCount to) {
-  auto endsData = [](uint8_t byte) { return EndsData(byte); };
-  return ScanFor(bytes, from, to, endsData, endsData);
+  return ScanFor(bytes, from, to, EndsData, EndsData);
 }
 
 constexpr BoundedText<2> LineEnd("\r\n");
