@@ -93,7 +93,7 @@ bool OpenDirectoryForAppending(TextFile& file) {
     CheckIo(TextCreate(file, DirectoryPath.text), "creating PHONE.LST");
     return true;
   }
-  platform::FileClose(probe);
+  (void)platform::FileClose(probe);  // opened only to see that the file is there
   CheckIo(TextOpenReadWrite(file, DirectoryPath.text, DirectoryLineEnds), "opening PHONE.LST");
   return true;
 }
