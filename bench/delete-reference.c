@@ -4,14 +4,13 @@
 
      delete-reference NAME FILE
 
-   Lines end in LF, as in the files the bench writes; the work file is FILE.new. */
-#include <fcntl.h>
+   The work file is FILE.new. */
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
-#include <unistd.h>
 
-enum { BlockSize = 1 << 20, LongestLine = 4096, NameWidth = 20 };
+#include "whole-lines.h"
+
+enum { NameWidth = 20 };
 
 static char Key[NameWidth];
 static int Work = -1;
@@ -32,8 +31,6 @@ static const char *CarryOver(const char *data, const char *end) {
   return line;
 }
 
-static char Block[LongestLine + BlockSize];
-
 int main(int argc, char **argv) {
   if (argc != 3 || strlen(argv[1]) > NameWidth) {
     fprintf(stderr, "usage: delete-reference NAME FILE\n");
@@ -43,22 +40,7 @@ int main(int argc, char **argv) {
   memcpy(Key, argv[1], strlen(argv[1]));
   char workPath[4096];
   snprintf(workPath, sizeof workPath, "%s.new", argv[2]);
-  int fd = open(argv[2], O_RDONLY);
   Work = open(workPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0 || Work < 0) return 2;
-  size_t kept = 0;
-  for (;;) {
-    ssize_t got = read(fd, Block + kept, BlockSize);
-    if (got < 0) return 2;
-    if (got == 0) break;
-    const char *end = Block + kept + got;
-    const char *rest = CarryOver(Block, end);
-    kept = (size_t)(end - rest);
-    if (kept > LongestLine) return 2;
-    memmove(Block, rest, kept);
-  }
-  Write(Block, kept);
-  if (fsync(Work) != 0 || close(Work) != 0 || rename(workPath, argv[2]) != 0) return 2;
-  close(fd);
-  return 0;
+  if (Work < 0 || ReadWholeLines(argv[2], CarryOver) != 0) return 2;
+  return fsync(Work) == 0 && close(Work) == 0 && rename(workPath, argv[2]) == 0 ? 0 : 2;
 }

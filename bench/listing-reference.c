@@ -6,15 +6,12 @@
      listing-reference area CODE FILE   the lines whose area-code columns (23 to 25) are CODE
      listing-reference type TYPE FILE   the lines whose board-type columns (70 to 78) are TYPE
 
-   Lines end in LF, a CR before it being the line's end too, as in the files the bench writes. */
+   A CR before the LF is the line's end too. */
 #define _GNU_SOURCE
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
-#include <unistd.h>
 
-enum { BlockSize = 1 << 20, LongestLine = 4096 };
+#include "whole-lines.h"
 
 struct Field {
   int column, width;  /* the column counted from 1 */
@@ -100,8 +97,6 @@ static const char *ListLines(const char *data, const char *end) {
   return line;
 }
 
-static char Block[LongestLine + BlockSize];
-
 int main(int argc, char **argv) {
   static const char *const Modes[] = {[Text] = "text", [AreaCode] = "area", [BoardType] = "type"};
   int mode = 0;
@@ -112,19 +107,7 @@ int main(int argc, char **argv) {
   }
   Mode = (enum Mode)mode;
   Wanted = argv[2];
-  int fd = open(argv[3], O_RDONLY);
-  if (fd < 0) return 2;
-  size_t kept = 0;
-  for (;;) {
-    ssize_t got = read(fd, Block + kept, BlockSize);
-    if (got < 0) return 2;
-    if (got == 0) break;
-    const char *end = Block + kept + got;
-    const char *rest = ListLines(Block, end);
-    kept = (size_t)(end - rest);
-    if (kept > LongestLine) return 2;
-    memmove(Block, rest, kept);
-  }
+  int status = ReadWholeLines(argv[3], ListLines);
   Flush();
-  return 0;
+  return status;
 }
