@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures the door's speed, each figure beside a reference run on the same machine in the same run
-# (grep, minimal C programs doing the same work), and prints one table. The door is driven as a caller drives it: a
-# Release build on one end of a socket pair, answers typed at its prompts.
+# (grep, minimal C programs doing the same work, in bench/), and prints one table. The door is driven
+# as a caller drives it: a Release build on one end of a socket pair, answers typed at its prompts.
 #
 #   scripts/bench.sh                  directory files of 10,000, 100,000 and 1,000,000 entries
 #   scripts/bench.sh --quick          10,000 entries only, one run of each: keeps the command working
