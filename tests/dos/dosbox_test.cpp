@@ -1,5 +1,5 @@
-// PHONEDOR.COM in DOSBox on its own: the caller leaves at the menu, and a caller who types nothing is
-// let go after 30 seconds. The launcher checks after every run that IRQ 4's vector and the 8259 mask
+// PHONEDOR.COM in DOSBox on its own: the caller leaves at the menu, a caller who types nothing is let
+// go after 30 seconds, and a replace cut short is put back where the search finds it. The launcher checks after every run that IRQ 4's vector and the 8259 mask
 // are back as the board had them.
 #include <gtest/gtest.h>
 
@@ -53,6 +53,26 @@ TEST_F(DosboxTest, AReplaceCutShortIsPutBackAtTheNextStart) {
   EXPECT_EQ(door.File("PHONE.LST"), beta);
   EXPECT_FALSE(door.Exists("PHONE.$$$"));
   EXPECT_FALSE(door.Exists("TEMP.LST"));
+}
+
+// A node's own PHONE.$$$, left by a replace cut short when its directory file lay there, is no reason
+// to stop using the shared one along PATH: a listing shows the shared file, and the backup stays.
+TEST_F(DosboxTest, ABackupInTheNodeDirectoryDoesNotShadowTheSharedFile) {
+  e2e::Options options;
+  options.files = {{"PHONE.$$$", "ALPHA BOARD         *555-1234\r\n"},
+                   {"shared/PHONE.LST", "BETA BOARD           303-555-9876\r\n"}};
+  options.pathFolders = {"shared"};
+  e2e::Door door(e2e::Program::Dos, options);
+  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
+  door.Type("3\r");
+  ASSERT_TRUE(door.WaitFor("(M)enu or (E)xit? "));
+  door.Type("e\r");
+  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_NE(door.received.find("BETA BOARD"), std::string::npos);
+  EXPECT_EQ(door.received.find("ALPHA BOARD"), std::string::npos);
+  EXPECT_TRUE(door.Exists("PHONE.$$$"));
+  EXPECT_FALSE(door.Exists("PHONE.LST"));
+  EXPECT_EQ(door.errors, "");
 }
 
 }  // namespace
