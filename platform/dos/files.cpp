@@ -10,16 +10,9 @@ using dos::Call;
 using dos::Offset;
 using dos::Registers;
 
-uint16_t Attributes(const char* path, uint8_t* attributes) {
-  Registers r{.ax = 0x4300, .dx = Offset(path)};
-  if (uint16_t error = Call(r)) return error;
-  *attributes = static_cast<uint8_t>(r.cx);
-  return platform::ErrNone;
-}
-
 bool Exists(const char* path) {
   uint8_t attributes;
-  return Attributes(path, &attributes) == platform::ErrNone;
+  return platform::FileAttributes(path, &attributes) == platform::ErrNone;
 }
 
 uint16_t Rename(const char* from, const char* to) {
@@ -95,7 +88,12 @@ uint16_t FileDelete(const char* path) {
 
 uint16_t FileRename(const char* from, const char* to) { return dos::ReplaceWhenClosed(DosFiles, from, to); }
 
-uint16_t FileAttributes(const char* path, uint8_t* attributes) { return Attributes(path, attributes); }
+uint16_t FileAttributes(const char* path, uint8_t* attributes) {
+  Registers r{.ax = 0x4300, .dx = Offset(path)};
+  if (uint16_t error = Call(r)) return error;
+  *attributes = static_cast<uint8_t>(r.cx);
+  return ErrNone;
+}
 
 uint16_t FileRestore(const char* path, bool* restored) {
   *restored = false;
