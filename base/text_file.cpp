@@ -48,6 +48,7 @@ void Reset(TextFile& file, FileHandle handle, bool writing, LineEnds lineEnds) {
   file.writing = writing;
   file.position = 0;
   file.filled = 0;
+  file.written = 0;
   file.physicalEnd = false;
 }
 
@@ -117,7 +118,20 @@ uint16_t Flush(TextFile& file) {
   if (!file.writing || file.filled == 0) return ErrNone;
   ByteCount count = file.filled;
   file.filled = 0;
+  file.written += count;
   return FileWrite(file.handle, file.buffer, count);
+}
+
+// The size of the file at path as a handle of its own finds it.
+[[nodiscard]] uint16_t CheckSize(const char* path, uint32_t expected) {
+  FileHandle fresh;
+  if (uint16_t error = FileOpenRead(path, &fresh)) return error;
+  uint32_t size = 0;
+  uint16_t error = FileSize(fresh, &size);
+  // A handle opened for reading alone only looks: its closing cannot change what it found.
+  (void)FileClose(fresh);
+  if (!error && size != expected) error = ErrDiskWrite;
+  return error;
 }
 
 // Where the data ends, scanned from the start: the first Ctrl-Z, or the end of the file; and whether
@@ -156,6 +170,14 @@ uint16_t SaveOverwritten(TextFile& file, uint32_t at, uint32_t size, uint8_t* sa
   return FileRead(file.handle, saved, count, kept);
 }
 
+// What the system still holds for the handle goes to the disk, where a fresh handle looks: a seek
+// empties the host's buffer under an emulator (DOSBox writes through one), and the commit DOS's own
+// buffers and the directory entry.
+[[nodiscard]] uint16_t Commit(FileHandle handle, uint32_t end) {
+  if (uint16_t error = FileSeek(handle, end)) return error;
+  return FileSync(handle);
+}
+
 [[nodiscard]] uint16_t CutAt(FileHandle handle, uint32_t at) {
   if (uint16_t error = FileSeek(handle, at)) return error;
   return FileTruncate(handle);
@@ -182,6 +204,8 @@ uint16_t TextClose(TextFile& file) {
   file.open = false;
   return error ? error : closing;
 }
+
+uint16_t TextCheckWritten(const TextFile& file, const char* path) { return CheckSize(path, file.written); }
 
 uint16_t TextRewind(TextFile& file) {
   if (uint16_t error = FileSeek(file.handle, 0)) return error;
@@ -256,7 +280,7 @@ uint16_t TextWriteLine(TextFile& file, const uint8_t* bytes, uint16_t count) {
   return TextWrite(file, LineEnd.chars, LineEnd.Length());
 }
 
-uint16_t TextAppendLine(TextFile& file, const BoundedText<79>& line) {
+uint16_t TextAppendLine(TextFile& file, const BoundedText<79>& line, const char* path) {
   uint32_t size = 0, at = 0;
   bool lineOpen = false;
   if (uint16_t error = FileSize(file.handle, &size)) return error;
@@ -274,7 +298,11 @@ uint16_t TextAppendLine(TextFile& file, const BoundedText<79>& line) {
   if (uint16_t error = SaveOverwritten(file, at, size, saved.chars, bytes.Length(), &kept)) return error;
   uint16_t error = FileSeek(file.handle, at);
   if (!error) error = FileWrite(file.handle, bytes.chars, bytes.Length());
-  if (!error && tail) error = CutAt(file.handle, at + bytes.Length() - 1);
+  uint32_t end = at + bytes.Length();
+  if (!error) error = Commit(file.handle, end);
+  // Before the cut, which can give a file its length without the bytes that were to fill it.
+  if (!error) error = CheckSize(path, end > size ? end : size);
+  if (!error && tail) error = CutAt(file.handle, end - 1);
   if (!error) return ErrNone;
   // The put-back is all that is left to try: the caller hears of the first failure, not of these.
   if (kept > 0 && FileSeek(file.handle, at) == ErrNone) (void)FileWrite(file.handle, saved.chars, kept);

@@ -25,6 +25,7 @@ struct TextFile {
   bool writing = false;
   platform::ByteCount position = 0;  // next byte of buffer to read
   platform::ByteCount filled = 0;    // bytes in buffer (read data, or pending writes)
+  uint32_t written = 0;              // bytes given to the system since the opening
   bool physicalEnd = false;
   LineEnds lineEnds = LineEnds::CrOnly;
   uint8_t buffer[TextBlockSize] = {};
@@ -37,6 +38,10 @@ struct TextFile {
 // Opens an existing file for reading and writing (for TextAppendLine); nothing in it changes yet.
 [[nodiscard]] uint16_t TextOpenReadWrite(TextFile& file, const char* path, LineEnds lineEnds = LineEnds::CrOnly);
 [[nodiscard]] uint16_t TextClose(TextFile& file);
+// Once a file written from its start is closed: ErrDiskWrite unless the file at path, opened again,
+// holds every byte written. A system may take a write that never reaches the disk (an emulator over
+// a full host disk), and the handle that wrote then reports it as done.
+[[nodiscard]] uint16_t TextCheckWritten(const TextFile& file, const char* path);
 // Reading starts again at the first byte of a file opened for reading.
 [[nodiscard]] uint16_t TextRewind(TextFile& file);
 
@@ -74,8 +79,9 @@ template <uint16_t N>
 // Adds the line and CR LF where every reader sees it: at the first Ctrl-Z of the file (which goes, with
 // whatever follows it), or at its end; CR LF comes first when the data there ends inside a line. The
 // place is found in the file as it is now, so a caller sharing the file holds its lock. The line goes
-// in one write; a failure puts the file back as it was, its length and every byte.
-[[nodiscard]] uint16_t TextAppendLine(TextFile& file, const BoundedText<79>& line);
+// in one write, and the file at path, opened again, must then have the size that write gave it; a
+// failure puts the file back as it was, its length and every byte.
+[[nodiscard]] uint16_t TextAppendLine(TextFile& file, const BoundedText<79>& line, const char* path);
 
 // Writes out the buffer and puts the file's data on the disk.
 [[nodiscard]] uint16_t TextSync(TextFile& file);

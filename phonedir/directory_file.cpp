@@ -19,6 +19,24 @@ void TakeColumns(const BoundedText<79>& line, uint16_t column, BoundedText<N>& f
 // The file is shared with the board's own tools, and an editor on Linux ends its lines in a bare LF.
 constexpr LineEnds DirectoryLineEnds = LineEnds::CrOrLf;
 
+constexpr char LockName[] = "PHONE.LCK";
+constinit platform::FileHandle LockFile = 0;
+
+// The lock file beside the directory file itself (where a link leads), made empty when it is missing
+// and then never changed, replaced or removed: every node locks the one file, whatever renames the
+// directory file meets, and a delete may close the directory file before its rename.
+uint16_t OpenLockFile() {
+  FilePath target, lock;
+  if (uint16_t error = platform::FileResolveLink(DirectoryPath.text, target.text, sizeof target.text)) return error;
+  if (!JoinFilePath(lock, target.text, platform::FolderLength(target.text), LockName)) return platform::ErrPathNotFound;
+  for (;;) {
+    uint16_t error = platform::FileOpenReadWrite(lock.text, &LockFile);
+    if (error != platform::ErrFileNotFound) return error;
+    error = platform::FileCreateNew(lock.text, &LockFile);
+    if (error != platform::ErrFileExists) return error;
+  }
+}
+
 }  // namespace
 
 void UpperBytes(uint8_t* chars, uint16_t length) {
@@ -74,18 +92,21 @@ void SkipDirectoryLinesWithout(TextFile& file, const BoundedText<20>& text) {
 }
 
 bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file)) {
-  for (;;) {
-    CheckIo(platform::FileLock(file.handle), "locking PHONE.LST");
-    bool same = false;
-    CheckIo(platform::FileIsNamed(file.handle, DirectoryPath.text, &same), "locking PHONE.LST");
-    if (same) return true;
-    UnlockDirectory(file);
-    CloseDirectory(file);
-    if (!reopen(file)) return false;
-  }
+  CheckIo(OpenLockFile(), "locking PHONE.LST");
+  CheckIo(platform::FileLock(LockFile), "locking PHONE.LST");
+  bool same = false;
+  CheckIo(platform::FileIsNamed(file.handle, DirectoryPath.text, &same), "locking PHONE.LST");
+  if (same) return true;
+  CloseDirectory(file);
+  if (reopen(file)) return true;
+  UnlockDirectory();
+  return false;
 }
 
-void UnlockDirectory(TextFile& file) { CheckIo(platform::FileUnlock(file.handle), "locking PHONE.LST"); }
+void UnlockDirectory() {
+  CheckIo(platform::FileUnlock(LockFile), "locking PHONE.LST");
+  CheckIo(platform::FileClose(LockFile), "locking PHONE.LST");
+}
 
 bool OpenDirectoryForAppending(TextFile& file) {
   platform::FileHandle probe;
@@ -100,8 +121,8 @@ bool OpenDirectoryForAppending(TextFile& file) {
 
 void WriteDirectoryLine(TextFile& file, const BoundedText<79>& line) {
   LockDirectory(file, OpenDirectoryForAppending);
-  CheckIo(TextAppendLine(file, line), "writing PHONE.LST");
-  UnlockDirectory(file);
+  CheckIo(TextAppendLine(file, line, DirectoryPath.text), "writing PHONE.LST");
+  UnlockDirectory();
 }
 
 void CloseDirectory(TextFile& file) { CheckIo(TextClose(file), "closing PHONE.LST"); }

@@ -45,10 +45,11 @@ void ReadDirectoryLine(TextFile& file, BoundedText<79>& line);
 void SkipDirectoryLinesWithout(TextFile& file, const BoundedText<20>& text);
 
 // Several nodes share the file, and a delete replaces it by a rename while others hold it open. The
-// lock is taken on the file that DirectoryPath names when it is granted: the file open in file when
-// that is still the one, else the one reopened by the path. False when reopen finds no file.
+// lock is held on PHONE.LCK beside it, which is never replaced; once it is granted, the file that
+// DirectoryPath names is the one in file, reopened by the path when another took its name meanwhile.
+// False, and the lock given up, when reopen finds no file.
 bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file));
-void UnlockDirectory(TextFile& file);
+void UnlockDirectory();
 
 // Opens the file for appending, creating it when it is missing; nothing in it changes yet.
 bool OpenDirectoryForAppending(TextFile& file);

@@ -103,6 +103,10 @@ enum : uint8_t { AttrReadOnly = 0x01, AttrVolume = 0x08, AttrDirectory = 0x10 };
 // Moves from over to; an existing to is replaced in one step where the system can.
 [[nodiscard]] uint16_t FileRename(const char* from, const char* to);
 [[nodiscard]] uint16_t FileAttributes(const char* path, uint8_t* attributes);
+// A DOS replace cut short (platform/dos/replace.h) can leave a file under its backup name alone: the
+// name with the extension "$$$". When path is missing and its backup is there, the backup takes the
+// name again and *restored is set; otherwise nothing changes.
+[[nodiscard]] uint16_t FileRestore(const char* path, bool* restored);
 // The path of the file itself that path names: a symbolic link is followed to the file it points to
 // (cap bytes at most, NUL included; ErrPathNotFound when that does not fit). Any other path comes back
 // as it is, and so does every path on DOS, which has no links.

@@ -75,7 +75,7 @@ std::string AppendNew(const std::string& before, LineEnds lineEnds = LineEnds::C
   TextFile file;
   EXPECT_EQ(TextOpenReadWrite(file, "T.TXT", lineEnds), 0);
   EXPECT_EQ(fake::ReadFile("T.TXT"), before) << "the opening changes nothing";
-  EXPECT_EQ(TextAppendLine(file, BoundedText<79>("new")), 0);
+  EXPECT_EQ(TextAppendLine(file, BoundedText<79>("new"), "T.TXT"), 0);
   EXPECT_EQ(TextClose(file), 0);
   return fake::ReadFile("T.TXT");
 }
@@ -331,7 +331,7 @@ TEST_F(TextFileTest, AFailedAppendLeavesTheFileAsItWas) {
     ASSERT_EQ(TextOpenReadWrite(file, "T.TXT"), 0);
     {
       fake::FileSizeLimit full(before.size() + 8);
-      EXPECT_EQ(TextAppendLine(file, BoundedText<79>(line.data(), 79)), platform::ErrDiskWrite) << before;
+      EXPECT_EQ(TextAppendLine(file, BoundedText<79>(line.data(), 79), "T.TXT"), platform::ErrDiskWrite) << before;
     }
     ASSERT_EQ(TextClose(file), 0);
     EXPECT_EQ(fake::ReadFile("T.TXT"), before);

@@ -96,7 +96,7 @@ void CheckAppend(LineEnds lineEnds, bool bareLf, const std::string& bytes) {
   bool lineOpen = !kept.empty() && !endsInLineEnd;
   TextFile file;
   FUZZ_CHECK(TextOpenReadWrite(file, FileName, lineEnds) == 0, "open for appending");
-  FUZZ_CHECK(TextAppendLine(file, BoundedText<79>("NEW")) == 0 && TextClose(file) == 0, "append");
+  FUZZ_CHECK(TextAppendLine(file, BoundedText<79>("NEW"), FileName) == 0 && TextClose(file) == 0, "append");
   std::string after = fake::ReadFile(FileName);
   FUZZ_CHECK(after == kept + (lineOpen ? "\r\n" : "") + "NEW\r\n", "append cut");
   std::vector<std::string> lines = fuzz::DosLines(kept, bareLf);
