@@ -99,15 +99,15 @@ uint16_t Flush(TextFile& file) {
 
 // Where the data ends, scanned from the start: the first Ctrl-Z, or the end of the file; and whether
 // the data ends inside a line (neither CR nor CR LF before that place).
-uint16_t FindDataEnd(TextFile& file, uint32_t size, uint32_t* end, bool* lineOpen) {
+uint16_t FindDataEnd(TextFile& file, FileOffset size, FileOffset* end, bool* lineOpen) {
   uint8_t last = 0, beforeLast = 0;
-  uint32_t at = 0;
+  FileOffset at = 0;
   bool found = false;
   if (uint16_t error = FileSeek(file.handle, 0)) return error;
   while (at < size && !found) {
-    uint32_t left = size - at;
+    FileOffset left = size - at;
     ByteCount got = 0;
-    if (uint16_t error = FileRead(file.handle, file.buffer, left < TextBlockSize ? left : TextBlockSize, &got))
+    if (uint16_t error = FileRead(file.handle, file.buffer, left < TextBlockSize ? static_cast<ByteCount>(left) : TextBlockSize, &got))
       return error;
     if (got == 0) break;
     ByteCount data = FindByte(file.buffer, ByteCount{0}, got, CtrlZ);
@@ -125,7 +125,7 @@ uint16_t FindDataEnd(TextFile& file, uint32_t size, uint32_t* end, bool* lineOpe
 }
 
 // The bytes from at on, as many as the append will overwrite, so that a failure can put them back.
-uint16_t SaveOverwritten(TextFile& file, uint32_t at, uint32_t size, uint8_t* saved, uint16_t count, ByteCount* kept) {
+uint16_t SaveOverwritten(TextFile& file, FileOffset at, FileOffset size, uint8_t* saved, uint16_t count, ByteCount* kept) {
   *kept = 0;
   if (at + count > size) count = static_cast<uint16_t>(size - at);
   if (count == 0) return ErrNone;
@@ -133,7 +133,7 @@ uint16_t SaveOverwritten(TextFile& file, uint32_t at, uint32_t size, uint8_t* sa
   return FileRead(file.handle, saved, count, kept);
 }
 
-uint16_t CutAt(FileHandle handle, uint32_t at) {
+uint16_t CutAt(FileHandle handle, FileOffset at) {
   if (uint16_t error = FileSeek(handle, at)) return error;
   return FileTruncate(handle);
 }
@@ -146,7 +146,9 @@ uint16_t TextOpenRead(TextFile& file, const char* path, LineEnds lineEnds) {
 
 uint16_t TextCreate(TextFile& file, const char* path) { return OpenBy(FileCreate, file, path, true); }
 
-uint16_t TextCreateNew(TextFile& file, const char* path) { return OpenBy(FileCreateNew, file, path, true); }
+uint16_t TextCreateNew(TextFile& file, const char* path, LineEnds lineEnds) {
+  return OpenBy(FileCreateNew, file, path, true, lineEnds);
+}
 
 uint16_t TextOpenReadWrite(TextFile& file, const char* path, LineEnds lineEnds) {
   return OpenBy(FileOpenReadWrite, file, path, false, lineEnds);
@@ -232,7 +234,7 @@ uint16_t TextWriteLine(TextFile& file, const uint8_t* bytes, uint16_t count) {
 }
 
 uint16_t TextAppendLine(TextFile& file, const BoundedText<79>& line) {
-  uint32_t size = 0, at = 0;
+  FileOffset size = 0, at = 0;
   bool lineOpen = false;
   if (uint16_t error = FileSize(file.handle, &size)) return error;
   if (uint16_t error = FindDataEnd(file, size, &at, &lineOpen)) return error;

@@ -31,7 +31,7 @@ struct TextFile {
 uint16_t TextOpenRead(TextFile& file, const char* path, LineEnds lineEnds = LineEnds::CrOnly);
 uint16_t TextCreate(TextFile& file, const char* path);
 // A new file where nothing was under its name (see FileCreateNew).
-uint16_t TextCreateNew(TextFile& file, const char* path);
+uint16_t TextCreateNew(TextFile& file, const char* path, LineEnds lineEnds = LineEnds::CrOnly);
 // Opens an existing file for reading and writing (for TextAppendLine); nothing in it changes yet.
 uint16_t TextOpenReadWrite(TextFile& file, const char* path, LineEnds lineEnds = LineEnds::CrOnly);
 uint16_t TextClose(TextFile& file);

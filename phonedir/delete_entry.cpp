@@ -99,9 +99,9 @@ void DeleteEntry(BoundedText<NameWidth> name) {
   CheckIo(TextSync(Work), "writing TEMP.lst");
   CheckIo(TextClose(Work), "closing TEMP.lst");
   CheckIo(CheckWritable(), "replacing PHONE.LST");
-  // From the rename on, the work file's name is free for the next node's delete.
-  platform::SetCleanupHook(nullptr);
   CheckIo(platform::FileRename(WorkPath.text, DirectoryFileName.text), "replacing PHONE.LST");
+  // Only now is the work file the directory file, and its name free for the next node's delete.
+  platform::SetCleanupHook(nullptr);
   UnlockDirectory(Directory);
   CheckIo(TextClose(Directory), "closing PHONE.LST");
 }

@@ -88,8 +88,9 @@ uint16_t FileCreateNew(const char* path, FileHandle* handle);
 // Counts run up to FileBlockSize (file_block.h, which the platform's build finds).
 uint16_t FileRead(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount* got);
 uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, ByteCount count);
-uint16_t FileSize(FileHandle handle, uint32_t* size);
-uint16_t FileSeek(FileHandle handle, uint32_t position);
+// Sizes and positions are FileOffset (file_block.h), as wide as the system's files.
+uint16_t FileSize(FileHandle handle, FileOffset* size);
+uint16_t FileSeek(FileHandle handle, FileOffset position);
 // Cuts the file at the current position.
 uint16_t FileTruncate(FileHandle handle);
 // Puts what was written on the disk itself, so that a rename after it never shows a partial file.

@@ -200,7 +200,7 @@ TEST(ListingsOnLinux, AReadOnlyDirectoryFileIsNotReplaced) {
   ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
   door.Type("2\rnight owl\r7\r");
   EXPECT_EQ(door.Finish(), 5);
-  EXPECT_EQ(door.errors, door.Message("Runtime error 005 at replacing PHONE.LST."));
+  EXPECT_EQ(door.errors, door.Message("Runtime error 005 at opening PHONE.LST."));
   EXPECT_EQ(door.received, e2e::StartScreen(true) + "2\r\n" + expect::Screen{true}.Question(expect::NamePrompt, "night owl"));
   EXPECT_EQ(door.File("PHONE.LST"), before);
   EXPECT_FALSE(door.Exists("TEMP.lst"));

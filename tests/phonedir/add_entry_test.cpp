@@ -264,7 +264,7 @@ TEST_F(AddEntryTest, FileFailuresEndWithTheRuntimeReport) {
        [] { fake::WriteFile("PHONE.LST", "OLD\r\nLAST\x1a" + std::string(20, 'j')); }, 10, 101,
        "Runtime error 101 at writing PHONE.LST.\n", true},
       {"a directory under the file's name, which is never opened", [] { std::filesystem::create_directory("PHONE.LST"); },
-       0, 5, "Runtime error 005 at creating PHONE.LST.\n", false},
+       0, 5, "Runtime error 005 at opening PHONE.LST.\n", false},
   };
   for (const Case& c : cases) {
     fake::Reset();
