@@ -32,6 +32,9 @@ struct Options {
                                          // instead of a socket pair (the test then plays the caller)
   std::string keyboard;                  // the local keyboard's bytes (the program's standard input)
   uid_t runAsUser = 0;                   // Linux only, nonzero: the door runs as that user
+  std::vector<std::string> runUnder;     // Linux only: a program the door runs under, by its full path,
+                                         // with its arguments (strace and its options); the door's
+                                         // path and command line follow them
 };
 
 // How one program under test is started and watched. Door owns one for the length of a call.
