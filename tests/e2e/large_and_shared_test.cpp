@@ -6,19 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tests/support/door_under_test.h"
 #include "tests/support/nodes_support.h"
+#include "tests/support/strace_faults.h"
 
 namespace {
 
 using e2e::Door;
 using expect::Lines;
-
-constexpr char Strace[] = "/usr/bin/strace";
 
 // The bytes of path from offset on, as many as count.
 std::string ReadAt(const std::string& path, off_t offset, size_t count) {
@@ -73,15 +71,13 @@ TEST(LargeFileTest, AnAddPastFourGibibytesGoesAfterTheLastLineAndASearchFindsIt)
 // open for reading alone would take a lock that another such delete shares, and the two would copy and
 // rename side by side; neither may go on, and neither reports what it did not do.
 TEST(SharedDeletesTest, TwoDeletesThatCannotOpenTheFileForWritingLoseNothing) {
-  if (std::system((std::string(Strace) + " -o /dev/null /bin/true >/dev/null 2>&1").c_str()) != 0)
-    GTEST_SKIP() << Strace << " cannot trace here (not installed, or ptrace is not allowed in this container)";
+  if (std::string why = strace::Unusable(); !why.empty()) GTEST_SKIP() << why;
   std::string before;
   for (int i = 0; i < 60000; i++) before += nodes::Stored(i % 3 == 0 ? "ALPHA" : i % 3 == 1 ? "BRAVO" : "OTHER") + "\r\n";
   nodes::SharedFolder shared(before);
   auto node = [&] {
     e2e::Options options = shared.Node();
-    options.runUnder = {Strace, "-f", "-o", "/dev/null", "-P", shared.PhoneListPath(), "-e", "trace=openat",
-                        "-e", "inject=openat:error=EIO:when=1"};
+    options.runUnder = strace::Failing(shared.PhoneListPath(), "openat", "error=EIO:when=1");
     return options;
   };
   Door alpha(node()), bravo(node());

@@ -3,25 +3,16 @@
 // whole change, and no TEMP.lst is left. A call cut short by a signal (EINTR) is made again.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "tests/support/door_under_test.h"
 #include "tests/support/nodes_support.h"
+#include "tests/support/strace_faults.h"
 
 namespace {
 
 using e2e::Door;
 using expect::Lines;
-
-constexpr char Strace[] = "/usr/bin/strace";
-
-// Why strace cannot be used here, or "" when it can.
-std::string StraceUnusable() {
-  if (std::system((std::string(Strace) + " -o /dev/null /bin/true >/dev/null 2>&1").c_str()) == 0) return "";
-  return std::string(Strace) + " cannot trace here (not installed, or ptrace is not allowed in this container)";
-}
 
 const std::string Alpha = nodes::Stored("ALPHA"), Bravo = nodes::Stored("BRAVO"), Added = nodes::Stored("CHARLIE");
 // A Ctrl-Z and an old tail after the data: the add cuts them off.
@@ -63,7 +54,7 @@ const Case Cases[] = {
 };
 
 TEST(StraceFaultsTest, EveryFailureKeepsTheDirectoryAndEveryEintrIsRetried) {
-  if (std::string why = StraceUnusable(); !why.empty()) GTEST_SKIP() << why;
+  if (std::string why = strace::Unusable(); !why.empty()) GTEST_SKIP() << why;
   for (const Case& c : Cases) {
     const bool add = std::string(c.operation) == "add";
     const std::string trace = std::string(c.operation) + ": " + c.calls + " on " + c.path + " fails with " + c.error +
@@ -71,13 +62,11 @@ TEST(StraceFaultsTest, EveryFailureKeepsTheDirectoryAndEveryEintrIsRetried) {
     SCOPED_TRACE(trace);
     e2e::Options options;
     options.files["PHONE.LST"] = Before;
-    // strace follows a file's descriptors only when the file is there as it starts: a work file left
-    // by a crash, which the delete removes first.
+    // A work file left by a crash, which the delete removes first, so that strace follows it.
     if (std::string(c.path) == "TEMP.lst") options.files["TEMP.lst"] = "left by a crash\r\n";
-    std::string inject = std::string(c.calls) + ":error=" + c.error + ":when=" + c.when;
+    std::string inject = std::string("error=") + c.error + ":when=" + c.when;
     if (c.signal) inject += ":signal=SIGTERM";
-    options.runUnder = {Strace, "-f", "-o", "/dev/null", "-P", c.path, "-e", std::string("trace=") + c.calls,
-                        "-e", "inject=" + inject};
+    options.runUnder = strace::Failing(c.path, c.calls, inject);
     Door door(options);
     ASSERT_TRUE(door.WaitFor(nodes::MenuPrompt));
     door.Type((add ? nodes::AddKeys("charlie") + nodes::Confirm : nodes::DeleteKeys("alpha")) + "7\r");

@@ -17,6 +17,7 @@
 
 #include "phonedir/add_entry.h"
 #include "phonedir/delete_entry.h"
+#include "platform/platform.h"
 #include "tests/phonedir/remote_call.h"
 #include "tests/support/expected_screens.h"
 #include "tests/support/file_faults.h"
@@ -25,17 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum : uint16_t {
-  NotFound = 2,
-  NoFolder = 3,
-  InvalidHandle = 6,
-  Denied = 5,
-  NotSameDevice = 17,
-  LockHeld = 33,
-  Exists = 80,
-  ReadFault = 100,
-  DiskFull = 101,
-};
+constexpr uint16_t NotFound = platform::ErrFileNotFound, NoFolder = platform::ErrPathNotFound,
+                   InvalidHandle = platform::ErrInvalidHandle, Denied = platform::ErrAccessDenied,
+                   NotSameDevice = platform::ErrNotSameDevice, LockHeld = platform::ErrLockViolation,
+                   Exists = platform::ErrFileExists, ReadFault = platform::ErrDiskRead, DiskFull = platform::ErrDiskWrite;
 
 // What each call can fail with: not there, refused, a full disk, an I/O error.
 const std::map<std::string, std::vector<uint16_t>> ErrorsOf = {
@@ -94,21 +88,30 @@ struct Operation {
   std::string changed;  // the data once the change is made
 };
 
+// Lines enough to fill more than one block of the file layer (64 KB), so that reads and writes fail
+// in the middle of the file too; every third is Central's.
+std::vector<std::string> Boards(bool withCentral) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 1200; i++)
+    if (withCentral || i % 3 != 0) lines.push_back(i % 3 == 0 ? Central : Owl);
+  return lines;
+}
+
+std::vector<std::string> With(std::vector<std::string> lines, const std::string& line) {
+  lines.push_back(line);
+  return lines;
+}
+
+void Add() {
+  fake::TheCaller.Type(AddKeys);
+  AddEntry();
+}
+
 const Operation Operations[] = {
-    {"an add", expect::Lines({Central, Owl}) + Tail,
-     [] {
-       fake::TheCaller.Type(AddKeys);
-       AddEntry();
-     },
-     expect::Lines({Central, Owl, Added})},
-    {"the first add", "missing",
-     [] {
-       fake::TheCaller.Type(AddKeys);
-       AddEntry();
-     },
-     expect::Lines({Added})},
-    {"a delete", expect::Lines({Central, Owl, Central}) + Tail, [] { DeleteEntry("TANDNET CENTRAL"); },
-     expect::Lines({Owl})},
+    {"an add", expect::Lines(Boards(true)) + Tail, Add, expect::Lines(With(Boards(true), Added))},
+    {"the first add", "missing", Add, expect::Lines({Added})},
+    {"a delete", expect::Lines(Boards(true)) + Tail, [] { DeleteEntry("TANDNET CENTRAL"); },
+     expect::Lines(Boards(false))},
 };
 
 struct Trial {
