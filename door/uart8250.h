@@ -7,5 +7,6 @@
 extern const platform::Line Uart8250Line;
 
 // The body of the receive interrupt routine, run by the platform's entry on the port's IRQ: one byte
-// from the receiver buffer into the ring, then the end of interrupt.
-void Uart8250Interrupt();
+// from the receiver buffer into the ring, then the end of interrupt. The entry is assembly
+// (platform/dos/start.S), so the routine has a C name.
+extern "C" void Uart8250Interrupt();

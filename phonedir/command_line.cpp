@@ -2,7 +2,7 @@
 #include "phonedir/command_line.h"
 
 #include "base/console_note.h"
-#include "door/caller_link.h"
+#include "door/drop_file.h"
 #include "platform/platform.h"
 
 constinit FilePath DirectoryArgument;

@@ -28,11 +28,9 @@ bool NotThere(uint16_t error) { return error == platform::ErrFileNotFound || err
 
 }  // namespace
 
-BoundedText<30> UpperText(const BoundedText<30>& text) {
-  BoundedText<30> upper = text;
-  for (uint16_t i = 0; i < upper.Length(); i++)
-    if (upper.chars[i] >= 'a' && upper.chars[i] <= 'z') upper.chars[i] = static_cast<uint8_t>(upper.chars[i] - 32);
-  return upper;
+void UpperBytes(uint8_t* chars, uint16_t length) {
+  for (uint16_t i = 0; i < length; i++)
+    if (chars[i] >= 'a' && chars[i] <= 'z') chars[i] = static_cast<uint8_t>(chars[i] - 32);
 }
 
 BoundedText<79> ComposeEntryLine(const DirectoryEntry& entry) {

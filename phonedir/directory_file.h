@@ -24,8 +24,13 @@ inline constexpr uint16_t NameColumn = 1, PhoneColumn = 23, BaudColumn = 37, Hou
 extern constinit DirectoryEntry Entry;
 extern constinit BoundedText<79> EntryLine;
 
-// Only a to z change.
-BoundedText<30> UpperText(const BoundedText<30>& text);
+// Only a to z change: in place over a text's bytes, and as a copy of the same bound.
+void UpperBytes(uint8_t* chars, uint16_t length);
+template <uint16_t N>
+BoundedText<N> UpperText(BoundedText<N> text) {
+  UpperBytes(text.chars, text.length);
+  return text;
+}
 // name, "  ", phone, "  ", baud, "  ", hours, " ", system: the fields already in their stored forms.
 BoundedText<79> ComposeEntryLine(const DirectoryEntry& entry);
 DirectoryEntry SplitEntryLine(const BoundedText<79>& line);

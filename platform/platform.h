@@ -1,5 +1,5 @@
 // The platform: everything outside the program, seen by the freestanding core.
-// One implementation per target (platform/posix for Linux, platform/dos later); the unit tests bring
+// One implementation per target (platform/posix for Linux, platform/dos for DOS); the unit tests bring
 // their own console, clock and line. Every failure is a DOS error number; 0 means success.
 #pragma once
 #include <cstdint>

@@ -86,7 +86,7 @@ TEST(BoundedTextTest, KeepsTheFirstNBytesSilently) {
   EXPECT_TRUE(text == BoundedText<5>("11520"));
   text.Append('x');
   EXPECT_EQ(text.Length(), 5);
-  BoundedText<3> cut = BoundedText<79>("abcdef");
+  BoundedText<3> cut(BoundedText<79>("abcdef"));
   EXPECT_TRUE(cut == BoundedText<3>("abc"));
   BoundedText<255> longest;
   for (int i = 0; i < 300; i++) longest.Append('a');

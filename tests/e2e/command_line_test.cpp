@@ -1,7 +1,6 @@
 // The door's command line as boards use it: the drop file's path with the board's own arguments
 // around it, --directory for the shared PHONE.LST, --help and --version, and what is passed over.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,9 +23,7 @@ using e2e::Program;
 class BoardFolder {
  public:
   explicit BoardFolder(Program program) : program_(program) {
-    if (program_ == Program::Dos) return;
-    char pattern[] = "/tmp/phonedoor-board-XXXXXX";
-    host_ = mkdtemp(pattern);
+    if (program_ != Program::Dos) host_ = lines::TempDirectory("phonedoor-board");
   }
   ~BoardFolder() {
     if (!host_.empty()) fs::remove_all(host_);

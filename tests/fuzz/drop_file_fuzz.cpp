@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "door/caller_link.h"
+#include "door/drop_file.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/fake_platform.h"
 

@@ -1,6 +1,5 @@
 // The lower-case stand-ins for DOOR.SYS and PHONE.LST on a case-sensitive file system.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +7,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "tests/support/line_helpers.h"
 
 namespace {
 
@@ -16,8 +16,7 @@ namespace fs = std::filesystem;
 class LowerCaseNames : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/phonedoor-files-XXXXXX";
-    top_ = mkdtemp(pattern);
+    top_ = lines::TempDirectory("phonedoor-files");
     fs::create_directory(top_ + "/sub");
   }
   void TearDown() override { fs::remove_all(top_); }

@@ -1,7 +1,6 @@
 // The file calls that let several programs share one file: creating only a new name, the file a
 // link leads to, whether a path still names an open file, and the lock.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "tests/support/line_helpers.h"
 
 namespace {
 
@@ -17,8 +17,7 @@ namespace fs = std::filesystem;
 class SharedFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/phonedoor-shared-files-XXXXXX";
-    top_ = mkdtemp(pattern);
+    top_ = lines::TempDirectory("phonedoor-shared-files");
     fs::create_directory(top_ + "/boards");
     Write("boards/PHONE.LST", "list");
   }

@@ -35,6 +35,10 @@ struct Options {
   std::vector<std::string> runUnder;     // Linux only: a program the door runs under, by its full path,
                                          // with its arguments (strace and its options); the door's
                                          // path and command line follow them
+  // DOS only: the machine as a board's own serial driver may leave it before the door.
+  bool irqUnmasked = false;   // IRQ 4 unmasked, on a routine of the board's that ends the interrupt
+  bool fifosOn = false;       // the first port's FIFOs on
+  bool littleMemory = false;  // memory for the door's image, not for its data and stack
 };
 
 // How one program under test is started and watched. Door owns one for the length of a call.

@@ -1,6 +1,6 @@
 // The block that DOS text files are read and written in: a sector, as memory is tight; a file read or
-// write of DOS counts in 16 bits, and a file's offsets in 32, as far as FAT goes. Found through the
-// include path of the DOS build.
+// write of DOS counts in 16 bits, and a file's offsets in 32, as far as FAT goes. The DOS build names
+// this folder.
 #pragma once
 #include <cstdint>
 

@@ -1,5 +1,5 @@
-// The longest path DOS takes: 79 characters, 80 bytes with the NUL. Found through the include path
-// of the DOS build.
+// The longest path DOS takes: 79 characters, 80 bytes with the NUL. The DOS build names this
+// folder.
 #pragma once
 #include <cstdint>
 

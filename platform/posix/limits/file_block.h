@@ -1,6 +1,6 @@
 // The block that Linux text files are read and written in, 64 KB as the page cache likes it, and the
 // count of a file read or write, wide enough for it; a file's sizes and offsets, which run past 4 GiB.
-// Found through the include path of the Linux build.
+// The Linux build names this folder (posix_limits).
 #pragma once
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // The longest path Linux takes: PATH_MAX less its NUL (platform/posix/files.cpp holds the two
-// together). Found through the include path of the Linux build, so the core needs no system header.
+// together). The Linux build names this folder (posix_limits), so the core needs no system header.
 #pragma once
 #include <cstdint>
 
