@@ -29,7 +29,8 @@ uint16_t MakeWorkPath() {
 }
 
 // Every way out while the work file is unfinished removes it; the directory file stays as it was.
-void RemoveWorkFile() { platform::FileDelete(WorkPath.text); }
+// On the way out there is no one left to tell when that fails.
+void RemoveWorkFile() { (void)platform::FileDelete(WorkPath.text); }
 
 // Made new under the lock, so that no other node writes it too. Whatever a crash or anyone else left
 // under its name goes first, and a link there is removed, never followed.

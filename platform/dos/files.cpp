@@ -73,10 +73,12 @@ uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count) {
 }
 
 uint16_t FileSize(FileHandle handle, FileOffset* size) {
-  uint32_t here = 0, ignored = 0;
+  uint32_t here = 0, end = 0;
   if (uint16_t error = Seek(handle, 1, 0, &here)) return error;
-  if (uint16_t error = Seek(handle, 2, 0, size)) return error;
-  return Seek(handle, 0, here, &ignored);
+  if (uint16_t error = Seek(handle, 2, 0, &end)) return error;
+  uint16_t error = Seek(handle, 0, here, &here);
+  if (!error) *size = end;
+  return error;
 }
 
 uint16_t FileSeek(FileHandle handle, FileOffset position) {

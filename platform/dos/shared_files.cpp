@@ -58,15 +58,14 @@ uint16_t FileUnlock(FileHandle handle) { return Region(0x5C01, handle); }
 
 // A handle's size can lag behind another node's writes; a false "another file" only costs a reopen.
 uint16_t FileIsNamed(FileHandle handle, const char* path, bool* same) {
-  *same = false;
   Registers stamp{.ax = 0x5700, .bx = static_cast<uint16_t>(handle)};
   if (uint16_t error = Call(stamp)) return error;
   uint32_t size = 0;
   if (uint16_t error = FileSize(handle, &size)) return error;
   uint16_t error = FindEntry(path);
-  if (error == ErrFileNotFound || error == 18) return ErrNone;  // 18: no more files
-  if (error) return error;
-  *same = FoundWord(0x16) == stamp.cx && FoundWord(0x18) == stamp.dx && FoundSize() == size;
+  bool missing = error == ErrFileNotFound || error == 18;  // 18: no more files
+  if (error && !missing) return error;
+  *same = !missing && FoundWord(0x16) == stamp.cx && FoundWord(0x18) == stamp.dx && FoundSize() == size;
   return ErrNone;
 }
 
