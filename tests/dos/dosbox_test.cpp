@@ -56,7 +56,7 @@ TEST_F(DosboxTest, AnIrqTheBoardLeftUnmaskedStaysUnmaskedOnEveryWayOut) {
   } ways[] = {
       {"the caller leaves", "7\r", 0},
       {"the carrier is lost", "", 0},
-      {"a run-time error", "1\r", 2},  // PHONE.LST is a directory: DOSBox cannot create it
+      {"a run-time error", "1\r", 5},  // PHONE.LST is a directory, which DOS refuses to open
   };
   for (const WayOut& way : ways) {
     e2e::Options options;

@@ -71,7 +71,9 @@ class LinuxLauncher : public Launcher {
     std::vector<char*> envp;
     for (std::string& assignment : environment) envp.push_back(assignment.data());
     envp.push_back(nullptr);
-    std::vector<char*> argv = {const_cast<char*>(PHONEDOOR_BINARY)};
+    std::vector<char*> argv;
+    for (const std::string& word : options.runUnder) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(const_cast<char*>(PHONEDOOR_BINARY));
     for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     int pair[2] = {-1, options.ownLine};
@@ -118,7 +120,7 @@ class LinuxLauncher : public Launcher {
     for (int fd = line >= 0 ? 4 : 3; fd < 256; fd++) close(fd);
     if (chdir(node.c_str()) != 0) _exit(120);
     if (user != 0 && (setgid(user) != 0 || setuid(user) != 0)) _exit(121);
-    execve(PHONEDOOR_BINARY, arguments, environment);
+    execve(arguments[0], arguments, environment);
     _exit(122);
   }
 
