@@ -85,7 +85,7 @@ TEST_P(CommandLineTest, AnswersAndArgumentsPassedOver) {
     bool callRuns;
     std::string answer, error;  // the first line of each, without its line end
   } cases[] = {
-      {"--version", {"--version"}, false, "phonedoor 1.0.0", ""},
+      {"--version", {"--version"}, false, "phonedoor " PHONEDOOR_VERSION, ""},
       {"--help after a node number", {"2", "--help"}, false, "Usage: phonedoor [DROPFILE] [--directory PATH] [--line LINE] [--log FILE]",
        "Argument 2: not an existing drop file nor an option; passed over"},
       {"an unknown option", {"--node=3"}, true, "", "Argument --node=3: not an existing drop file nor an option; passed over"},

@@ -36,8 +36,8 @@ class LowerCaseNames : public ::testing::Test {
     if (uint16_t error = platform::FileOpenRead((top_ + "/" + name).c_str(), &handle)) return "error " + std::to_string(error);
     char bytes[64];
     platform::ByteCount got = 0;
-    platform::FileRead(handle, reinterpret_cast<uint8_t*>(bytes), sizeof bytes, &got);
-    platform::FileClose(handle);
+    (void)platform::FileRead(handle, reinterpret_cast<uint8_t*>(bytes), sizeof bytes, &got);
+    (void)platform::FileClose(handle);
     return std::string(bytes, got);
   }
 
@@ -70,9 +70,9 @@ TEST_F(LowerCaseNames, AttributesAndReadWriteFindTheStandIn) {
   EXPECT_EQ(attributes, 0);
   platform::FileHandle handle = -1;
   ASSERT_EQ(platform::FileOpenReadWrite((top_ + "/PHONE.LST").c_str(), &handle), 0);
-  platform::FileSeek(handle, 4);
-  platform::FileWrite(handle, reinterpret_cast<const uint8_t*>("+"), 1);
-  platform::FileClose(handle);
+  (void)platform::FileSeek(handle, 4);
+  (void)platform::FileWrite(handle, reinterpret_cast<const uint8_t*>("+"), 1);
+  (void)platform::FileClose(handle);
   EXPECT_EQ(Read("phone.lst"), "list+");
   EXPECT_FALSE(fs::exists(top_ + "/PHONE.LST"));
 }

@@ -88,7 +88,7 @@ TEST_F(SharedFiles, IsNamedTellsWhenTheNameWentToAnotherFile) {
   fs::remove(At("boards/PHONE.LST"));
   ASSERT_EQ(platform::FileIsNamed(handle, At("boards/PHONE.LST").c_str(), &same), 0);
   EXPECT_FALSE(same) << "gone";
-  platform::FileClose(handle);
+  (void)platform::FileClose(handle);
 }
 
 TEST_F(SharedFiles, ReadersShareALockAndAnUnlockedFileIsTakenAtOnce) {
@@ -103,7 +103,7 @@ TEST_F(SharedFiles, ReadersShareALockAndAnUnlockedFileIsTakenAtOnce) {
   EXPECT_EQ(platform::FileUnlock(writer), 0);
   EXPECT_EQ(platform::FileLock(reader), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "no call waited";
-  for (platform::FileHandle handle : {writer, reader, otherReader}) platform::FileClose(handle);
+  for (platform::FileHandle handle : {writer, reader, otherReader}) (void)platform::FileClose(handle);
 }
 
 }  // namespace
