@@ -1,7 +1,6 @@
 // The entry, the directory search along PATH, the banner and the menu; see main.h.
 #include "phonedir/main.h"
 
-#include "base/console_note.h"
 #include "door/caller_link.h"
 #include "door/dialogue.h"
 #include "phonedir/add_entry.h"
@@ -13,8 +12,6 @@
 constinit FilePath DirectoryPath;
 
 namespace {
-
-constexpr char DirectoryName[] = "PHONE.LST";
 
 using Operation = void (*)();
 
@@ -45,14 +42,6 @@ bool TryCandidate(const char* folder, uint16_t length) {
   if (!JoinFilePath(candidate, folder, length, DirectoryName) || !IsFoundFile(candidate.text)) return false;
   DirectoryPath = candidate;
   return true;
-}
-
-// The directory that --directory names takes the place of the search.
-bool UseDirectoryArgument() {
-  if (DirectoryArgument.Empty()) return false;
-  if (JoinFilePath(DirectoryPath, DirectoryArgument.text, DirectoryArgument.Length(), DirectoryName)) return true;
-  ConsoleNote({"--directory: the path of PHONE.LST there is too long; it is looked for as without it"});
-  return false;
 }
 
 void SendBlankLines() {
@@ -126,7 +115,9 @@ void PhoneDoorMain() {
   if (!OpenPort(Settings.PortNumber, Settings.BaudRate, 'N', 8, 1)) platform::Exit(0);
   ClearScreen();
   if (!CarrierPresent()) DoorExit();
-  if (!UseDirectoryArgument()) LocateDirectory();
+  // The file that --directory names takes the place of the search.
+  if (DirectoryArgument.Empty()) LocateDirectory();
+  else DirectoryPath = DirectoryArgument;
   MainMenu();
   DoorExit();
 }

@@ -72,6 +72,10 @@ bool NextPathEntry(uint32_t* next, char* out, uint16_t cap, uint16_t* length);
 uint16_t JoinPath(const char* folder, uint16_t length, const char* name, char* out, uint16_t cap);
 // The length of the folder part of path, up to the name; 0 for a bare name.
 uint16_t FolderLength(const char* path);
+// How a word of the command line is written: as a switch ("-x"; on DOS "/x" too), or plainly as a
+// path (it holds a folder separator; on DOS a drive's ':' too).
+bool IsSwitchWord(const char* word);
+bool IsPathWord(const char* word);
 
 // ---- Files ----
 using FileHandle = int16_t;

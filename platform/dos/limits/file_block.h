@@ -9,5 +9,8 @@ using ByteCount = uint16_t;
 inline constexpr ByteCount FileBlockSize = 512;
 // The byte searches of the file data go a byte at a time (base/byte_scan.h): the code stays small.
 inline constexpr uint16_t ScanChunk = 1;
+// DOS boards write their drop files in the DOS form: the door spends no bytes on telling a local call
+// that a file's form made.
+inline constexpr bool TellsDropFileForm = false;
 
 }  // namespace platform

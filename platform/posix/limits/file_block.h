@@ -9,5 +9,8 @@ using ByteCount = uint32_t;
 inline constexpr ByteCount FileBlockSize = 64 * 1024;
 // The byte searches of the file data pass over chunks of this many bytes at a time (base/byte_scan.h).
 inline constexpr uint16_t ScanChunk = 64;
+// Text here is often written by tools that end lines in a bare LF, or add a line end of their own:
+// when that form makes a local call of a DOOR.SYS, the door says so on standard error.
+inline constexpr bool TellsDropFileForm = true;
 
 }  // namespace platform
