@@ -199,7 +199,7 @@ void ReadDoor32() {
 void ReadDorInfo() {
   BoundedText<10> lines[12];
   ReadFixedLines(lines, 12, "fewer than 12 lines");
-  if (!ComPort(lines[3], lines[3].Length(), &Settings.PortNumber)) Malformed("line 4, the port, is not COM and a number");
+  if (!ComPort(lines[3], lines[3].Length(), &Settings.PortNumber)) Malformed("line 4 is not COM and a number");
   Settings.LocalFlag = Settings.PortNumber == 0;
   BoundedText<10> speed = lines[4];
   for (uint16_t i = speed.Length(); i > 0; i--)

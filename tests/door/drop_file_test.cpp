@@ -214,11 +214,11 @@ TEST_F(DropFileTest, AMalformedDorInfoEndsWithOneLineAndStatus1) {
   } cases[] = {
       {"eleven lines", DorInfo("COM1", "2400 BAUD,N,8,1", "2", 11), "fewer than 12 lines"},
       {"bare LF line ends", "BBS\nSam\nSysop\nCOM1\n2400 BAUD\n0\nJO\nCALLER\nTown\n2\n10\n45\n", "fewer than 12 lines"},
-      {"a port of a number alone", DorInfo("1"), "line 4, the port, is not COM and a number"},
-      {"COM without a number", DorInfo("COM"), "line 4, the port, is not COM and a number"},
-      {"COM and a colon", DorInfo("COM1:"), "line 4, the port, is not COM and a number"},
-      {"com in small letters", DorInfo("com1"), "line 4, the port, is not COM and a number"},
-      {"a blank after the number", DorInfo("COM1 "), "line 4, the port, is not COM and a number"},
+      {"a port of a number alone", DorInfo("1"), "line 4 is not COM and a number"},
+      {"COM without a number", DorInfo("COM"), "line 4 is not COM and a number"},
+      {"COM and a colon", DorInfo("COM1:"), "line 4 is not COM and a number"},
+      {"com in small letters", DorInfo("com1"), "line 4 is not COM and a number"},
+      {"a blank after the number", DorInfo("COM1 "), "line 4 is not COM and a number"},
   };
   for (const Case& c : cases) {
     fake::Reset();

@@ -105,7 +105,7 @@ TEST_P(DropFilesTest, ADorInfoNamedOnTheCommandLine) {
       {"eleven lines", {{"DORINFO1.DEF", DorInfo("COM1", "2", 11)}}, {"DORINFO1.DEF"}, Call::Refused, false, "", {},
        "Drop file DORINFO1.DEF: fewer than 12 lines"},
       {"a port that is not COM and a number", {{"DORINFO1.DEF", DorInfo("1", "2")}}, {"DORINFO1.DEF"}, Call::Refused,
-       false, "", {}, "Drop file DORINFO1.DEF: line 4, the port, is not COM and a number"},
+       false, "", {}, "Drop file DORINFO1.DEF: line 4 is not COM and a number"},
   };
   for (const Case& c : cases) RunCase(GetParam(), c);
 }
