@@ -1,7 +1,8 @@
 # Writes a directory file of n entries (awk -v n=N) as the add dialogue stores them: name, phone,
 # baud and hours filled to 20, 12, 5 and 25 columns, the board type unfilled, CR LF after each line.
 # Every fiftieth number is local; every hundredth board runs QUILLNET, which nothing else contains;
-# the board in the middle is the only one called DELETE ME BOARD.
+# the board in the middle is the only one called DELETE ME BOARD; five boards spread over the file
+# (five in any file of ten or more) have area code 808 and run HERMIT, which no other board has.
 BEGIN {
   split("BLUE IRON SILVER MIDNIGHT NORTHERN LOST HIGH ELECTRIC DARK GOLDEN", adjective, " ")
   split("DRAGON CASTLE HARBOR FORTRESS EAGLE CIRCUIT TOWER GARDEN", noun, " ")
@@ -15,6 +16,7 @@ BEGIN {
     if (i % 50 == 7) phone = sprintf("*   555-%04d", i % 10000)
     else phone = sprintf("%s-555-%04d", area[i % 12 + 1], i % 10000)
     type = i % 100 == 42 ? "QUILLNET" : software[i % 5 + 1]
+    if (i % int(n / 5) == int(n / 10)) { phone = sprintf("808-555-%04d", i % 10000); type = "HERMIT" }
     printf "%-20.20s  %s  %-5s  %-25s %s\r\n", name, phone, baud[i % 6 + 1], hours[i % 5 + 1], type
   }
 }

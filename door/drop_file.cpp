@@ -126,8 +126,8 @@ bool ReadLongForm() {
   bool named = LongFormPort(line, &found.PortNumber);
   for (; named && lines < LongFormLines && !DropFileAtEnd(); lines++) {
     ReadDropLine(line);
-    if (lines == 1) found.BaudRate = ParseNumber(line);
-    if (lines == 18) found.MinutesLeft = ParseNumber(line);
+    if (lines == 1) found.BaudRate = ParseNumber(BoundedText<5>(line));
+    if (lines == 18) found.MinutesLeft = ParseNumber(BoundedText<5>(line));
     if (lines == 19) found.AnsiFlag = line == BoundedText<2>("GR");
   }
   if (!named || lines != LongFormLines) return false;
@@ -149,7 +149,7 @@ void TellLocalForm() {
     for (uint16_t i = 0; lines == 0 && i < line.Length(); i++) lineFeeds |= line[i] == '\n';
     if (lines % 6 == 1) ports[lines / 6 % 2] = line;
   }
-  bool cutShort = lines > 6 && lines % 6 != 0 && ParseNumber(ports[(lines / 6 - 1) % 2]) != 0;
+  bool cutShort = lines > 6 && lines % 6 != 0 && ParseNumber(BoundedText<5>(ports[(lines / 6 - 1) % 2])) != 0;
   const char* why = lineFeeds  ? "its lines end in a bare LF, not CR LF"
                     : cutShort ? "its last group of six lines is cut short"
                                : nullptr;
@@ -188,9 +188,9 @@ void ReadDoor32() {
   }
   Settings.PortNumber = commType == 0 ? 0 : 1;
   Settings.LocalFlag = commType == 0;
-  Settings.BaudRate = ParseNumber(lines[2]);
-  Settings.MinutesLeft = ParseNumber(lines[8]);
-  Settings.AnsiFlag = ParseNumber(lines[9]) >= 1;
+  Settings.BaudRate = ParseNumber(BoundedText<5>(lines[2]));
+  Settings.MinutesLeft = ParseNumber(BoundedText<5>(lines[8]));
+  Settings.AnsiFlag = ParseNumber(BoundedText<5>(lines[9])) >= 1;
 }
 
 // Line 4 the port (COM0 a local call, COM2 the second port, any other number the first), line 5 the
@@ -204,9 +204,9 @@ void ReadDorInfo() {
   BoundedText<10> speed = lines[4];
   for (uint16_t i = speed.Length(); i > 0; i--)
     if (speed[i - 1] == ' ') speed.Cut(i - 1);
-  Settings.BaudRate = ParseNumber(speed);
-  Settings.AnsiFlag = ParseNumber(lines[9]) >= 2;
-  Settings.MinutesLeft = ParseNumber(lines[11]);
+  Settings.BaudRate = ParseNumber(BoundedText<5>(speed));
+  Settings.AnsiFlag = ParseNumber(BoundedText<5>(lines[9])) >= 2;
+  Settings.MinutesLeft = ParseNumber(BoundedText<5>(lines[11]));
 }
 
 }  // namespace

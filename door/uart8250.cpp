@@ -1,5 +1,6 @@
 // The PC UART line: every register step of opening, sending on, watching and closing the serial port,
-// and the receive interrupt routine. Port.UartBase, UartIrq and SavedVector are this line's state.
+// and the receive interrupt routine. Port.UartBase, UartIrq and SavedVector are this line's state, with
+// the port's mask bit and FIFO setting as the board had them, which go back at the close.
 #include "door/uart8250.h"
 
 #include "door/caller_link.h"
@@ -12,7 +13,8 @@ enum : uint16_t {
   ReceiverBuffer = 0,      // read
   TransmitterHolding = 0,  // write
   InterruptEnable = 1,
-  InterruptIdent = 2,
+  InterruptIdent = 2,      // read
+  FifoControl = 2,         // write
   LineControl = 3,
   ModemControl = 4,
   LineStatus = 5,
@@ -21,11 +23,15 @@ enum : uint16_t {
 
 enum : uint8_t {
   NotAUart = 0xF8,      // interrupt identification bits that an 8250 always reads as 0
+  FifoBits = 0xF0,      // interrupt identification: C0h in these is a 16550 with its FIFOs on
+  FifosOn = 0xC0,
+  FifosBack = 0xC1,     // FIFO control: on, 14-byte trigger, nothing in them thrown away
   DivisorLatch = 0x80,  // line control
   ReceivedData = 0x01,  // interrupt enable: on received data only
   Out2 = 0x08,          // modem control: lets the interrupt through to the 8259
   LineUp = 0x0B,        // modem control: DTR, RTS and OUT2
   HoldingEmpty = 0x20,  // line status
+  AllSent = 0x40,       // line status: the shift register empty too
   CtsOn = 0x10,         // modem status
   DcdOn = 0x80,         // modem status
 };
@@ -34,6 +40,8 @@ enum : uint16_t { PicCommand = 0x20, PicMask = 0x21 };
 enum : uint8_t { EndOfInterrupt = 0x20 };
 
 void (*Deliver)(uint8_t byte) = nullptr;
+constinit bool FifosWereOn = false;
+constinit uint8_t MaskBitBefore = 0;
 
 uint16_t BiosPortBase(int16_t index) { return pc::BiosDataWord(index == 2 ? 2 : 0); }
 
@@ -45,7 +53,28 @@ uint8_t IrqBit() { return static_cast<uint8_t>(1 << Port.UartIrq); }
 
 bool Present(int16_t index) { return BiosPortBase(index) != 0; }
 
-bool Answers(int16_t index) { return (pc::PortRead(BiosPortBase(index) + InterruptIdent) & NotAUart) == 0; }
+// Turning the FIFOs on clears the transmitter, so the last byte sent goes out first.
+void PutFifosBack(uint16_t base) {
+  if (!FifosWereOn) return;
+  for (int16_t n = HandshakePolls; n > 0 && !(pc::PortRead(base + LineStatus) & AllSent); n--) {
+  }
+  pc::PortWrite(base + FifoControl, FifosBack);
+}
+
+// A 16550 with its FIFOs on is tested again with them off. An absent port reads all bits set and is
+// never written to; a port that does not answer is left as it was.
+bool Answers(int16_t index) {
+  uint16_t base = BiosPortBase(index);
+  uint8_t ident = pc::PortRead(base + InterruptIdent);
+  FifosWereOn = (ident & FifoBits) == FifosOn;
+  if (FifosWereOn) {
+    pc::PortWrite(base + FifoControl, 0);
+    ident = pc::PortRead(base + InterruptIdent);
+  }
+  bool answers = (ident & NotAUart) == 0;
+  if (!answers) PutFifosBack(base);
+  return answers;
+}
 
 void Open(int16_t index, uint8_t parameters, void (*receive)(uint8_t)) {
   Port.UartBase = BiosPortBase(index);
@@ -60,7 +89,9 @@ void Open(int16_t index, uint8_t parameters, void (*receive)(uint8_t)) {
   Read(LineStatus);
   Read(ReceiverBuffer);
   // The mask is the whole machine's: only this port's bit changes.
-  pc::PortWrite(PicMask, pc::PortRead(PicMask) & ~IrqBit());
+  uint8_t mask = pc::PortRead(PicMask);
+  MaskBitBefore = mask & IrqBit();
+  pc::PortWrite(PicMask, mask & ~IrqBit());
   Write(InterruptEnable, ReceivedData);
   Write(ModemControl, Read(ModemControl) | Out2);  // DTR and RTS stay as the board left them
   pc::EnableInterrupts();
@@ -80,12 +111,20 @@ void Send(uint8_t byte) {
 // Every byte has its own write of the modem control register and its own status reads.
 uint16_t NoneAtOnce(const uint8_t*, uint16_t) { return 0; }
 
-// The UART's registers stay as they are, so the modem keeps the call for the board.
-void Close() {
+void SetMaskBit(uint8_t bit) {
   pc::DisableInterrupts();
-  pc::PortWrite(PicMask, pc::PortRead(PicMask) | IrqBit());
+  pc::PortWrite(PicMask, (pc::PortRead(PicMask) & ~IrqBit()) | bit);
   pc::EnableInterrupts();
+}
+
+// The UART's registers but the FIFOs stay as they are, so the modem keeps the call for the board.
+// The IRQ is masked while the vector changes back and unmasked again only when the board had it so:
+// the UART still interrupts, into whatever vector is in place.
+void Close() {
+  PutFifosBack(Port.UartBase);
+  SetMaskBit(IrqBit());
   pc::SetVector(IrqVector(), Port.SavedVector);
+  SetMaskBit(MaskBitBefore);
 }
 
 }  // namespace

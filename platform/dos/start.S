@@ -49,19 +49,25 @@ _start:
 
 no386:  popf
         movw $no386text, %dx
-        movb $1, %bl
+        movw $(nomemorytext - no386text), %cx
+        movb $1, %al
         jmp refuse
 nomemory:
         movw $nomemorytext, %dx
-        movb $8, %bl
-refuse: movb $9, %ah
+        movw $(refusalsend - nomemorytext), %cx
+        movb $8, %al
+// The refusal goes to standard error, as every other message does: a board may send output away.
+refuse: pushw %ax
+        movw $2, %bx
+        movb $0x40, %ah
         int $0x21
-        movb %bl, %al
+        popw %ax
         movb $0x4C, %ah
         int $0x21
 
-no386text:    .ascii "PHONEDOR needs a 386 or later processor.\r\n$"
-nomemorytext: .ascii "Not enough memory for PHONEDOR.\r\n$"
+no386text:    .ascii "PHONEDOR needs a 386 or later processor.\r\n"
+nomemorytext: .ascii "Not enough memory for PHONEDOR.\r\n"
+refusalsend:
 
 // Saves the state of whatever was interrupted, 32-bit registers included, runs the line's routine on
 // a stack of this program's own (the interrupted stack may be anyone's, DOS's too) and returns.

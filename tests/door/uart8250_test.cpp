@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/runtime_error.h"
 #include "door/caller_link.h"
 #include "door/receive_ring.h"
 #include "tests/sim/pc_sim.h"
@@ -26,6 +27,7 @@ const Access Cli = {Access::Cli, 0, 0, false};
 const Access Sti = {Access::Sti, 0, 0, true};
 
 uint32_t OriginalVector(int number) { return 0xF000'FF00 + number; }
+constexpr int Never = 0;  // a status bit that never comes on
 
 class Uart8250Test : public ::testing::Test {
  protected:
@@ -49,21 +51,46 @@ class Uart8250Test : public ::testing::Test {
 
 struct PresenceCase {
   uint8_t iir;
+  bool fifos;  // a 16550, whose FIFO control register turns IIR bits 6-7 on and off
   bool answers;
+  Log fifoControl;  // the writes to it, in order
 };
-// 01h: no interrupt pending; 04h, 06h: one pending; C1h: a 16550 with its FIFOs on; FFh: nothing there.
-const PresenceCase PresenceCases[] = {{0x01, true},  {0x04, true},  {0x06, true}, {0xC1, false},
-                                      {0x08, false}, {0x80, false}, {0xFF, false}};
+// 01h: no interrupt pending; 04h, 06h: one pending; C1h: FIFOs on, on a 16550 that turns them off, or
+// on something that does not; E1h, FFh: bits beside the FIFO bits set, nothing there.
+const PresenceCase PresenceCases[] = {
+    {0x01, false, true, {}},
+    {0x04, false, true, {}},
+    {0x06, false, true, {}},
+    {0xC1, true, true, {Out(0x3FA, 0x00, true)}},
+    {0xC4, true, true, {Out(0x3FA, 0x00, true)}},
+    {0xC1, false, false, {Out(0x3FA, 0x00, true), Out(0x3FA, 0xC1, true)}},
+    {0x08, false, false, {}},
+    {0x80, false, false, {}},
+    {0xE1, false, false, {}},
+    {0xFF, false, false, {}},
+};
 
-TEST_F(Uart8250Test, PresenceTestRefusesBeforeTouchingAnything) {
+Log FifoControlWrites() {
+  Log writes;
+  for (const Access& access : sim::ThePc.log)
+    if (access.kind == Access::Out && access.where == 0x3FA) writes.push_back(access);
+  return writes;
+}
+
+TEST_F(Uart8250Test, PresenceTestTurnsFifosOffAndRefusesBeforeTouchingAnythingElse) {
   for (const PresenceCase& c : PresenceCases) {
-    SCOPED_TRACE(testing::Message() << "IIR " << std::hex << int(c.iir));
+    SCOPED_TRACE(testing::Message() << "IIR " << std::hex << int(c.iir) << (c.fifos ? ", a 16550" : ""));
     Fresh();
     sim::Com1().iir = c.iir;
+    sim::Com1().fifos = c.fifos;
     EXPECT_EQ(Open(), c.answers);
     EXPECT_EQ(Port.PortOpen, c.answers);
-    if (c.answers) continue;
-    EXPECT_EQ(sim::ThePc.log, Log{In(0x3FA, c.iir, true)});
+    EXPECT_EQ(FifoControlWrites(), c.fifoControl);
+    if (c.answers) {
+      EXPECT_EQ(sim::Com1().iir & 0xC0, 0);
+      continue;
+    }
+    for (const Access& access : sim::ThePc.log) EXPECT_TRUE(access.kind == Access::In || access.where == 0x3FA) << access;
     EXPECT_TRUE(sim::ThePc.biosInits.empty());
     EXPECT_TRUE(VectorsAsAtStart());
     EXPECT_EQ(sim::ThePc.picMask, 0xB8);
@@ -157,6 +184,19 @@ TEST_F(Uart8250Test, OpenProgramsTheUartWithInterruptsOff) {
   EXPECT_TRUE(sim::Arrive(uart, 'y'));  // the interrupt enable reached its register, not the divisor
 }
 
+// The ways out that give the line back: the caller leaving, a run-time error, and Ctrl-C or
+// Ctrl-Break, which ends with 255.
+struct WayOut {
+  const char* name;
+  void (*body)();
+  int status;
+};
+const WayOut WaysOut[] = {
+    {"DoorExit", [] { DoorExit(); }, 0},
+    {"a run-time error", [] { CheckIo(5, "a test"); }, 5},
+    {"Ctrl-C", [] { platform::Exit(255); }, 255},
+};
+
 struct MaskCase {
   int16_t portNumber;
   uint8_t before;
@@ -164,28 +204,96 @@ struct MaskCase {
   uint8_t open, closed;
 };
 const MaskCase MaskCases[] = {
-    {1, 0xB8, 0x00, 0xA8, 0xB8}, {1, 0xFF, 0x00, 0xEF, 0xFF}, {1, 0x00, 0x00, 0x00, 0x10},
-    {2, 0xB8, 0x00, 0xB0, 0xB8}, {1, 0xB8, 0x01, 0xA8, 0xB9},
+    {1, 0xB8, 0x00, 0xA8, 0xB8}, {1, 0xFF, 0x00, 0xEF, 0xFF}, {1, 0x00, 0x00, 0x00, 0x00},
+    {2, 0xB8, 0x00, 0xB0, 0xB8}, {1, 0xB8, 0x01, 0xA8, 0xB9}, {1, 0xA8, 0x00, 0xA8, 0xA8},
+    {2, 0xB0, 0x40, 0xB0, 0xF0},
 };
 
-TEST_F(Uart8250Test, OnlyThePortsOwnMaskBitChangesWithInterruptsOff) {
-  for (const MaskCase& c : MaskCases) {
-    SCOPED_TRACE(testing::Message() << "port " << c.portNumber << ", mask " << std::hex << int(c.before));
-    Fresh();
-    sim::ThePc.picMask = c.before;
-    ASSERT_TRUE(Open(c.portNumber));
-    EXPECT_EQ(sim::ThePc.picMask, c.open);
-    sim::ThePc.picMask |= c.maskedMeanwhile;
-    EXPECT_EQ(fake::RunUntilExit(DoorExit), 0);
-    EXPECT_EQ(sim::ThePc.picMask, c.closed);
-    int accesses = 0;
-    for (const Access& access : sim::ThePc.log)
-      if (access.where == 0x21 && (access.kind == Access::In || access.kind == Access::Out)) {
-        EXPECT_FALSE(access.interruptsOn) << access;
-        accesses++;
-      }
-    EXPECT_EQ(accesses, 4);  // one read and one write each at open and at exit
+// The 8259 mask as each access to it left it, and as it stood when the vector went back.
+struct MaskHistory {
+  int accesses = 0;
+  uint8_t atVectorBack = 0;
+};
+MaskHistory TraceMask(uint8_t vector, uint8_t mask) {
+  MaskHistory history;
+  for (const Access& access : sim::ThePc.log) {
+    if (access.kind == Access::SetVector && access.where == vector && access.value != sim::ReceiveEntryAddress)
+      history.atVectorBack = mask;
+    if (access.where != 0x21 || (access.kind != Access::In && access.kind != Access::Out)) continue;
+    EXPECT_FALSE(access.interruptsOn) << access;
+    history.accesses++;
+    if (access.kind == Access::Out) mask = static_cast<uint8_t>(access.value);
   }
+  return history;
+}
+
+TEST_F(Uart8250Test, OnlyThePortsOwnMaskBitChangesAndComesBackAsItWas) {
+  for (const WayOut& way : WaysOut)
+    for (const MaskCase& c : MaskCases) {
+      SCOPED_TRACE(testing::Message() << way.name << ", port " << c.portNumber << ", mask " << std::hex << int(c.before));
+      Fresh();
+      sim::ThePc.picMask = c.before;
+      ASSERT_TRUE(Open(c.portNumber));
+      EXPECT_EQ(sim::ThePc.picMask, c.open);
+      sim::ThePc.picMask |= c.maskedMeanwhile;
+      uint8_t meanwhile = sim::ThePc.picMask;
+      EXPECT_EQ(fake::RunUntilExit(way.body), way.status);
+      EXPECT_EQ(sim::ThePc.picMask, c.closed);
+      uint8_t bit = static_cast<uint8_t>(1 << (c.portNumber == 2 ? 3 : 4));
+      MaskHistory history = TraceMask(static_cast<uint8_t>(c.portNumber == 2 ? 0x0B : 0x0C), c.before);
+      // The routine's vector goes only while the IRQ is masked; the bit is back as the board had it
+      // only after that.
+      EXPECT_EQ(history.atVectorBack, meanwhile | bit);
+      EXPECT_EQ(history.accesses, 6);  // one read and one write at open, two of each on the way out
+    }
+}
+
+struct FifoCase {
+  uint8_t iir;
+  bool fifos;
+  int allSentAt;  // the line status read at which the last byte has left the shift register
+  int lineStatusReads;
+  Log fifoControlAtExit;
+};
+// FIFOs on come back on, without a reset of the FIFOs' contents, once the last byte is out or the
+// wait for it has run out; FIFOs off, or none, are not written.
+const FifoCase FifoCases[] = {
+    {0xC1, true, 1, 1, {Out(0x3FA, 0xC1, true)}},
+    {0xC1, true, 3, 3, {Out(0x3FA, 0xC1, true)}},
+    {0xC1, true, Never, 32767, {Out(0x3FA, 0xC1, true)}},
+    {0x01, true, 1, 0, {}},
+    {0x01, false, 1, 0, {}},
+};
+
+TEST_F(Uart8250Test, FifosThatWereOnAreOnAgainOnEveryWayOut) {
+  for (const WayOut& way : WaysOut)
+    for (const FifoCase& c : FifoCases) {
+      SCOPED_TRACE(testing::Message() << way.name << ", IIR " << std::hex << int(c.iir) << (c.fifos ? ", a 16550" : "")
+                                      << ", all sent at " << std::dec << c.allSentAt);
+      Fresh();
+      sim::Uart& uart = sim::Com1();
+      uart.iir = c.iir;
+      uart.fifos = c.fifos;
+      ASSERT_TRUE(Open());
+      TransmitByte('A');
+      ASSERT_TRUE(sim::Arrive(uart, 'B'));
+      uart.lsr = 0x20;  // the byte still in the shift register
+      int lineStatusReads = 0;
+      sim::ThePc.beforeRead = [&](uint16_t port) {
+        if (port == 0x3FD && ++lineStatusReads == c.allSentAt) uart.lsr |= 0x40;
+      };
+      sim::ThePc.log.clear();
+      EXPECT_EQ(fake::RunUntilExit(way.body), way.status);
+      EXPECT_EQ(lineStatusReads, c.lineStatusReads);
+      EXPECT_EQ(FifoControlWrites(), c.fifoControlAtExit);
+      if (!c.fifoControlAtExit.empty()) {
+        // The write comes right after the status reads, first on the way out.
+        ASSERT_GT(sim::ThePc.log.size(), size_t(c.lineStatusReads));
+        EXPECT_EQ(sim::ThePc.log[c.lineStatusReads], c.fifoControlAtExit[0]);
+      }
+      EXPECT_EQ(uart.iir, c.iir);
+      EXPECT_EQ(uart.sent, "A");
+    }
 }
 
 struct ExitCase {
@@ -212,7 +320,8 @@ TEST_F(Uart8250Test, DoorExitUnhooksAndLeavesTheLineUp) {
     EXPECT_EQ(fake::RunUntilExit(DoorExit), 0);
 
     EXPECT_EQ(sim::ThePc.log, (Log{Cli, In(0x21, 0xB8 & ~bit, false), Out(0x21, 0xB8, false), Sti,
-                                   {Access::SetVector, vector, OriginalVector(vector), true}}));
+                                   {Access::SetVector, vector, OriginalVector(vector), true}, Cli,
+                                   In(0x21, 0xB8, false), Out(0x21, 0xB8, false), Sti}));
     EXPECT_TRUE(VectorsAsAtStart());
     EXPECT_EQ(uart.mcr, c.mcrLeft);
     EXPECT_EQ(uart.ier, 0x01);
@@ -221,7 +330,6 @@ TEST_F(Uart8250Test, DoorExitUnhooksAndLeavesTheLineUp) {
   }
 }
 
-constexpr int Never = 0;
 struct TransmitCase {
   const char* name;
   bool local;

@@ -1,9 +1,11 @@
-// PHONEDOR.COM in DOSBox on its own: the caller leaves at the menu, and a caller who types nothing is
-// let go after 30 seconds. The launcher checks after every run that IRQ 4's vector and the 8259 mask
-// are back as the board had them.
+// PHONEDOR.COM in DOSBox on its own (the menu's ways out are the spine test's, on both programs): a
+// caller who types nothing is let go after 30 seconds, a replace cut short is put back where the
+// search finds it, the machine as a board's own serial driver leaves it, and too little memory. The launcher checks after every run
+// that IRQ 4's vector, the 8259 mask and the UART's FIFOs are back as the board had them.
 #include <gtest/gtest.h>
 
 #include "tests/support/door_under_test.h"
+#include "tests/support/expected_screens.h"
 
 namespace {
 
@@ -13,16 +15,6 @@ class DosboxTest : public testing::Test {
     if (!e2e::StartDos()) GTEST_SKIP() << "the DOS program is not run here: build/PHONEDOR.COM or dosbox is missing";
   }
 };
-
-TEST_F(DosboxTest, CallerLeavesAtTheMenu) {
-  e2e::Door door(e2e::Program::Dos);
-  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
-  door.Type("7\r");
-  EXPECT_EQ(door.Finish(), 0);
-  EXPECT_EQ(door.received, e2e::StartScreen(true) + "7\r\n");
-  EXPECT_EQ(door.local, door.received);
-  EXPECT_EQ(door.errors, "");
-}
 
 TEST_F(DosboxTest, SilentCallerIsLetGoAfterThirtySeconds) {
   e2e::Door door(e2e::Program::Dos);
@@ -53,6 +45,74 @@ TEST_F(DosboxTest, AReplaceCutShortIsPutBackAtTheNextStart) {
   EXPECT_EQ(door.File("PHONE.LST"), beta);
   EXPECT_FALSE(door.Exists("PHONE.$$$"));
   EXPECT_FALSE(door.Exists("TEMP.LST"));
+}
+
+// The board's driver left IRQ 4 unmasked, on its own routine: it stays so after every way out.
+TEST_F(DosboxTest, AnIrqTheBoardLeftUnmaskedStaysUnmaskedOnEveryWayOut) {
+  struct WayOut {
+    const char* what;
+    std::string keys;  // after the menu; none: the caller hangs up
+    int status;
+  } ways[] = {
+      {"the caller leaves", "7\r", 0},
+      {"the carrier is lost", "", 0},
+      {"a run-time error", "1\r", 2},  // PHONE.LST is a directory: DOSBox cannot create it
+  };
+  for (const WayOut& way : ways) {
+    e2e::Options options;
+    options.irqUnmasked = true;
+    if (way.status) options.files["PHONE.LST/KEEP"] = "";
+    e2e::Door door(e2e::Program::Dos, options);
+    ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << way.what;
+    if (way.keys.empty()) door.HangUp();
+    else door.Type(way.keys);
+    EXPECT_EQ(door.Finish(), way.status) << way.what;
+  }
+}
+
+// The board's driver left the UART's FIFOs on: the caller gets a whole call, and they are on again
+// afterwards.
+TEST_F(DosboxTest, AUartWithItsFifosOnGetsAWholeCall) {
+  e2e::Options options;
+  options.fifosOn = true;
+  options.files["PHONE.LST"] = expect::Lines({expect::Stored(expect::Central), expect::Stored(expect::Owl)});
+  e2e::Door door(e2e::Program::Dos, options);
+  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
+  door.Type("3\rm\r7\r");
+  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_EQ(door.received, e2e::StartScreen(true) + "3\r\n" + expect::Screen{true}.Listing({expect::Central, expect::Owl}) +
+                               e2e::MenuScreen(true) + "7\r\n");
+}
+
+// The refusal is the door's only word, on standard error, which a board does not send away.
+TEST_F(DosboxTest, TooLittleMemoryIsSaidOnStandardError) {
+  e2e::Options options;
+  options.callerOnSocket = false;
+  options.littleMemory = true;
+  e2e::Door door(e2e::Program::Dos, options);
+  EXPECT_EQ(door.Finish(), 8);
+  EXPECT_EQ(door.errors, door.Message("Not enough memory for PHONEDOR."));
+  EXPECT_EQ(door.local, "");
+}
+
+// A node's own PHONE.$$$, left by a replace cut short when its directory file lay there, is no reason
+// to stop using the shared one along PATH: a listing shows the shared file, and the backup stays.
+TEST_F(DosboxTest, ABackupInTheNodeDirectoryDoesNotShadowTheSharedFile) {
+  e2e::Options options;
+  options.files = {{"PHONE.$$$", "ALPHA BOARD         *555-1234\r\n"},
+                   {"shared/PHONE.LST", "BETA BOARD           303-555-9876\r\n"}};
+  options.pathFolders = {"shared"};
+  e2e::Door door(e2e::Program::Dos, options);
+  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
+  door.Type("3\r");
+  ASSERT_TRUE(door.WaitFor("(M)enu or (E)xit? "));
+  door.Type("e\r");
+  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_NE(door.received.find("BETA BOARD"), std::string::npos);
+  EXPECT_EQ(door.received.find("ALPHA BOARD"), std::string::npos);
+  EXPECT_TRUE(door.Exists("PHONE.$$$"));
+  EXPECT_FALSE(door.Exists("PHONE.LST"));
+  EXPECT_EQ(door.errors, "");
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 // output and error at D:\KEYS, D:\ECHO and D:\MESSAGE, has the modem on the first port answer the
 // caller (unless started as "RUNDOOR L", a local call; D:\READY says when to dial), runs D:\PHONEDOR.COM with the rest of its own
 // command line ("RUNDOOR C --help": a call, the door started as "PHONEDOR --help"), and writes D:\STATUS:
-// the door's exit status, whether IRQ 4's vector and the 8259 mask are as before, and the lowest
-// stack offset the door used. For that last one the free memory is filled with a pattern
-// before the door runs; the part of the door's stack that still holds it was never touched.
+// the door's exit status, whether IRQ 4's vector and the 8259 mask are as before, whether the first
+// port's FIFOs are on, and the lowest stack offset the door used. For that last one the free memory
+// is filled with a pattern before the door runs; the part of the door's stack that still holds it
+// was never touched. More letters in the first word set the machine up as some boards leave it: U
+// IRQ 4 unmasked, on a routine of RUNDOOR's own that only ends the interrupt; F the first port's
+// FIFOs on; M too little memory left for the door.
 #include "platform/dos/dos.h"
 #include "platform/pc_hardware.h"
 #include "platform/platform.h"
@@ -14,12 +17,20 @@
 extern "C" {
 [[gnu::used]] constinit uint16_t ExecError = 0;
 [[gnu::used]] constinit uint8_t ExecFailed = 0;
+void BoardIrq4();
 }
+
+// The board's own IRQ 4 routine: the end of interrupt, nothing else.
+asm(".section .text.BoardIrq4, \"ax\"\n"
+    "BoardIrq4:\n\tpushw %ax\n\tmovb $0x20, %al\n\toutb %al, $0x20\n\tpopw %ax\n\tiretw\n\t.previous");
 
 namespace {
 
-enum : uint16_t { Com1 = 0x3F8, ModemControl = 4, LineStatus = 5, ModemStatus = 6, PicMask = 0x21 };
-enum : uint8_t { Irq4Vector = 0x0C, DcdOn = 0x80, DataReady = 0x01, TransmitterIdle = 0x40 };
+enum : uint16_t { Com1 = 0x3F8, InterruptIdent = 2, FifoControl = 2, ModemControl = 4, LineStatus = 5, ModemStatus = 6, PicMask = 0x21 };
+enum : uint8_t { Irq4Vector = 0x0C, Irq4 = 0x10, DcdOn = 0x80, DataReady = 0x01, TransmitterIdle = 0x40 };
+enum : uint8_t { FifosOn = 0xC1, FifosShown = 0xC0 };
+// What is left for the door under M: room for its image, not for its data and stack.
+constexpr uint16_t LeftForTheDoor = 0x700;
 constexpr uint8_t Pattern = 0xA5;
 constexpr uint16_t FilledParagraphs = 0x1800;  // 96 KB: the door's whole segment and more
 
@@ -37,11 +48,14 @@ uint16_t Call(uint16_t ax, uint16_t bx = 0, uint16_t dx = 0, uint16_t* result = 
   return error;
 }
 
-// Frees a memory block: ES is the block's segment.
-void FreeBlock(uint16_t segment) {
-  uint16_t ax = 0x4900;
-  asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tint $0x21\n\tpopw %%es" : "+a"(ax) : "r"(segment) : "memory", "cc");
+// Frees a memory block (49h), or resizes it to bx paragraphs (4Ah): ES is the block's segment.
+void ChangeBlock(uint16_t ax, uint16_t segment, uint16_t bx = 0) {
+  asm volatile("pushw %%es\n\tmovw %w2, %%es\n\tint $0x21\n\tpopw %%es"
+               : "+a"(ax), "+b"(bx)
+               : "r"(segment)
+               : "memory", "cc");
 }
+void FreeBlock(uint16_t segment) { ChangeBlock(0x4900, segment); }
 
 // The largest free block, allocated: its segment and size in paragraphs.
 uint16_t AllocateLargest(uint16_t* paragraphs) {
@@ -111,7 +125,7 @@ bool WaitForCaller() {
   pc::PortWrite(Com1 + ModemControl, 0x03);
   Send("ATE0S0=1\r");
   platform::FileHandle ready;
-  if (platform::FileCreate("D:\\READY", &ready) == 0) platform::FileClose(ready);
+  if (platform::FileCreate("D:\\READY", &ready) == 0) (void)platform::FileClose(ready);
   for (uint16_t tick = 0; tick < 18 * 30; tick++) {
     if (pc::PortRead(Com1 + ModemStatus) & DcdOn) {
       DrainUntilQuiet();
@@ -143,20 +157,40 @@ uint8_t TailByte(uint16_t at) { return dos::FarByte(dos::ProgramSegment(), stati
 // The door's command tail, as DOS passes one: its length, the text, a CR.
 constinit char DoorTail[128] = {};
 
-// Reads RUNDOOR's tail: its first word says the call ("L" a local one, anything else or none the
-// caller on the line), and the rest, blanks and all, becomes the door's tail. True for a local call.
-bool SplitTail() {
+// The letters of RUNDOOR's first word.
+struct Board {
+  bool local = false, unmasked = false, fifos = false, littleMemory = false;
+};
+
+// Reads RUNDOOR's tail: its first word says the call and the board's machine, and the rest, blanks
+// and all, becomes the door's tail.
+Board SplitTail() {
   uint16_t size = dos::FarByte(dos::ProgramSegment(), 0x80);
   if (size > sizeof DoorTail - 2) size = sizeof DoorTail - 2;
   uint16_t at = 0;
   while (at < size && TailByte(at) == ' ') at++;
-  bool local = at < size && TailByte(at) == 'L';
-  while (at < size && TailByte(at) != ' ' && TailByte(at) != '\r') at++;
+  Board board;
+  for (; at < size && TailByte(at) != ' ' && TailByte(at) != '\r'; at++) {
+    uint8_t letter = TailByte(at);
+    board.local |= letter == 'L';
+    board.unmasked |= letter == 'U';
+    board.fifos |= letter == 'F';
+    board.littleMemory |= letter == 'M';
+  }
   uint16_t length = 0;
   for (; at < size && TailByte(at) != '\r'; at++) DoorTail[1 + length++] = static_cast<char>(TailByte(at));
   DoorTail[0] = static_cast<char>(length);
   DoorTail[1 + length] = '\r';
-  return local;
+  return board;
+}
+
+// The largest free block taken, but for what is left for the door; 0 when nothing was taken.
+uint16_t TakeMemory(bool take) {
+  if (!take) return 0;
+  uint16_t paragraphs;
+  uint16_t segment = AllocateLargest(&paragraphs);
+  ChangeBlock(0x4A00, segment, static_cast<uint16_t>(paragraphs - LeftForTheDoor));
+  return segment;
 }
 
 // DOS may keep no register but CS:IP and SS:SP across an exec: all are saved on the stack.
@@ -191,39 +225,53 @@ char* Text(char* out, const char* text) {
   return out;
 }
 
-void WriteStatus(uint16_t status, bool sameVector, bool sameMask, bool masked, uint16_t lowestStack) {
-  char report[160];
+void WriteStatus(uint16_t status, bool sameVector, bool sameMask, bool masked, bool fifos, uint16_t lowestStack) {
+  char report[176];
   char* p = Text(report, "status=");
   p = Decimal(p, status);
   p = Text(p, sameVector ? "\r\nvector=same" : "\r\nvector=changed");
   p = Text(p, sameMask ? "\r\nmask=same" : "\r\nmask=changed");
   p = Text(p, masked ? "\r\nirq4=masked" : "\r\nirq4=unmasked");
+  p = Text(p, fifos ? "\r\nfifos=on" : "\r\nfifos=off");
   p = Text(p, "\r\nstack_low=");
   p = Decimal(p, lowestStack);
   p = Text(p, "\r\n");
   platform::FileHandle file;
   if (platform::FileCreate("D:\\STATUS", &file)) return;
-  platform::FileWrite(file, reinterpret_cast<const uint8_t*>(report), static_cast<uint16_t>(p - report));
-  platform::FileClose(file);
+  (void)platform::FileWrite(file, reinterpret_cast<const uint8_t*>(report), static_cast<uint16_t>(p - report));
+  (void)platform::FileClose(file);
 }
 
 }  // namespace
 
 extern "C" [[noreturn]] void DosMain() {
+  Board board = SplitTail();
+  uint32_t biosVector = pc::GetVector(Irq4Vector);
+  uint8_t biosMask = pc::PortRead(PicMask);
+  if (board.unmasked) {
+    pc::SetVector(Irq4Vector, dos::FarAddress(BoardIrq4));
+    pc::PortWrite(PicMask, biosMask & ~Irq4);
+  }
+  if (board.fifos) pc::PortWrite(Com1 + FifoControl, FifosOn);
   uint32_t vector = pc::GetVector(Irq4Vector);
   uint8_t mask = pc::PortRead(PicMask);
-  if (!SplitTail() && !WaitForCaller()) {
-    WriteStatus(0xFFFF, true, true, true, 0);
+  if (!board.local && !WaitForCaller()) {
+    WriteStatus(0xFFFF, true, true, true, false, 0);
     platform::Exit(1);
   }
   PointHandle(0, "D:\\KEYS", false);
   PointHandle(1, "D:\\ECHO", true);
   PointHandle(2, "D:\\MESSAGE", true);
   FillFreeMemory();
+  uint16_t taken = TakeMemory(board.littleMemory);
   uint16_t status = RunDoor();
+  if (taken) FreeBlock(taken);
   uint16_t lowestStack = LowestStackOffset();
   uint8_t maskAfter = pc::PortRead(PicMask);
-  WriteStatus(status, pc::GetVector(Irq4Vector) == vector, maskAfter == mask, maskAfter & 0x10, lowestStack);
+  bool fifos = (pc::PortRead(Com1 + InterruptIdent) & FifosShown) == FifosShown;
+  WriteStatus(status, pc::GetVector(Irq4Vector) == vector, maskAfter == mask, maskAfter & Irq4, fifos, lowestStack);
+  pc::PortWrite(PicMask, static_cast<uint8_t>((maskAfter & ~Irq4) | (biosMask & Irq4)));
+  pc::SetVector(Irq4Vector, biosVector);
   // What the UART still holds goes out before DOSBox ends.
   while (!(pc::PortRead(Com1 + LineStatus) & TransmitterIdle)) {
   }

@@ -2,7 +2,6 @@
 // around it, --directory for the shared PHONE.LST, --help and --version, what is passed over, and the
 // set-up mistakes that end the door before the caller sees anything.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -27,9 +26,7 @@ using e2e::Program;
 class BoardFolder {
  public:
   explicit BoardFolder(Program program) : program_(program) {
-    if (program_ == Program::Dos) return;
-    char pattern[] = "/tmp/phonedoor-board-XXXXXX";
-    host_ = mkdtemp(pattern);
+    if (program_ != Program::Dos) host_ = lines::TempDirectory("phonedoor-board");
   }
   ~BoardFolder() {
     if (!host_.empty()) fs::remove_all(host_);

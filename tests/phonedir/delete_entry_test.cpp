@@ -26,9 +26,11 @@ std::string Board(const std::string& name, const std::string& system = "TANDNET"
   return expect::Stored({name, "212-555-1234", "2400", "24 HOURS", system});
 }
 
+// The lock file PHONE.LCK, made by the first change and kept for good, is left out.
 std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename() != "PHONE.LCK") names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -54,9 +54,12 @@ void WriteRegister(Uart& uart, uint16_t reg, uint8_t value) {
       if (latch) uart.divisor = static_cast<uint16_t>((uart.divisor & 0x00FF) | value << 8);
       else uart.ier = value;
       break;
+    case Iir:
+      if (uart.fifos) uart.iir = static_cast<uint8_t>((uart.iir & 0x0F) | (value & 0x01 ? 0xC0 : 0));
+      break;
     case Lcr: uart.lcr = value; break;
     case Mcr: uart.mcr = value; break;
-    default: break;  // the FIFO control and the read-only status registers
+    default: break;  // the read-only status registers
   }
 }
 

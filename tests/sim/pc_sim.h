@@ -1,6 +1,7 @@
-// The simulated PC under the 8250 line: two UARTs whose status bits a test sets, the 8259's mask and
-// in-service bits, the BIOS data area and serial service, the interrupt vector table and the interrupt
-// flag. It implements platform/pc_hardware.h and logs every access in order, with the interrupt flag.
+// The simulated PC under the 8250 line: two UARTs (a 16550 with FIFOs if a test says so) whose status
+// bits a test sets, the 8259's mask and in-service bits, the BIOS data area and serial service, the
+// interrupt vector table and the interrupt flag. It implements platform/pc_hardware.h and logs every
+// access in order, with the interrupt flag.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,8 @@ struct Uart {
   uint8_t lsr = 0x60;  // transmitter empty
   uint8_t msr = 0xB0;  // DCD, DSR and CTS on
   uint16_t divisor = 12;
+  // A 16550: the FIFO control register's bit 0 turns its FIFOs on, which IIR bits 6-7 then show.
+  bool fifos = false;
   int reads[8] = {};
   int writes[8] = {};
   std::string sent;  // every byte written to the transmitter holding register

@@ -153,6 +153,7 @@ Door::Door(std::unique_ptr<Launcher> launcher, Program program, const Options& o
   if (options.runAsUser != 0) fs::permissions(node_, fs::perms::all);
   if (options.withDropFile) Write("DOOR.SYS", options.doorSys);
   for (const auto& [name, bytes] : options.files) Write(name, bytes);
+  if (options.prepare) options.prepare(node_);
   if (!launcher_) {
     ADD_FAILURE() << "this program cannot be started here";
     return;

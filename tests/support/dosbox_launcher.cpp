@@ -103,6 +103,8 @@ class DosboxLauncher : public Launcher {
     std::ofstream(programs / "KEYS", std::ios::binary) << options.keyboard;
     int port = FreePort();
     WriteConfig(node, programs.string(), port, options);
+    irqUnmasked_ = options.irqUnmasked;
+    fifosOn_ = options.fifosOn;
     pid_ = fork();
     if (pid_ == 0) RunDosbox();
     if (!options.callerOnSocket) return -1;
@@ -153,9 +155,13 @@ class DosboxLauncher : public Launcher {
            << DosPath(options.pathFolders) << "\nc:\nd:\\RUNDOOR.COM " << RundoorTail(options) << "\nexit\n";
   }
 
-  // RUNDOOR's command line: the kind of call, then the door's own arguments, which it passes on.
+  // RUNDOOR's command line: the kind of call and the board's machine, then the door's own arguments,
+  // which it passes on.
   static std::string RundoorTail(const Options& options) {
     std::string tail = options.callerOnSocket ? "C" : "L";
+    if (options.irqUnmasked) tail += "U";
+    if (options.fifosOn) tail += "F";
+    if (options.littleMemory) tail += "M";
     for (const std::string& argument : options.arguments) tail += " " + argument;
     // DOS keeps 126 bytes of a command line; RUNDOOR's own word and blank count.
     EXPECT_LE(tail.size(), 126u) << "the door's arguments do not fit a DOS command line";
@@ -189,12 +195,14 @@ class DosboxLauncher : public Launcher {
     }
     EXPECT_EQ(ReportValue(report, "vector"), "same") << "IRQ 4's vector after the door";
     EXPECT_EQ(ReportValue(report, "mask"), "same") << "the 8259 mask after the door";
-    EXPECT_EQ(ReportValue(report, "irq4"), "masked");
+    EXPECT_EQ(ReportValue(report, "irq4"), irqUnmasked_ ? "unmasked" : "masked");
+    EXPECT_EQ(ReportValue(report, "fifos"), fifosOn_ ? "on" : "off");
     return std::stoi(ReportValue(report, "status"));
   }
 
   std::string dosbox_;
   std::string top_;
+  bool irqUnmasked_ = false, fifosOn_ = false;  // as the board left them, and must find them again
   pid_t pid_ = -1;
 };
 
