@@ -202,7 +202,7 @@ void ReadDorInfo() {
   if (!ComPort(lines[3], lines[3].Length(), &Settings.PortNumber)) Malformed("line 4 is not COM and a number");
   Settings.LocalFlag = Settings.PortNumber == 0;
   BoundedText<10> speed = lines[4];
-  for (uint16_t i = speed.Length(); i > 0; i--)
+  for (uint16_t i = speed.Length(); i > 0; i--)  // cut at its first blank
     if (speed[i - 1] == ' ') speed.Cut(i - 1);
   Settings.BaudRate = ParseNumber(BoundedText<5>(speed));
   Settings.AnsiFlag = ParseNumber(BoundedText<5>(lines[9])) >= 2;

@@ -70,6 +70,7 @@ void TakeDirectory(const char* value, uint16_t length) {
   Refuse("--directory", why, value);
 }
 
+// The switches the door takes, each with what takes it.
 struct Switch {
   const char* name;
   // Takes the value (NUL-terminated, length its full length), or ends the program.

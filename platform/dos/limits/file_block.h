@@ -1,5 +1,6 @@
 // The block that DOS text files are read and written in: a sector, as memory is tight; a file read or
-// write of DOS counts in 16 bits. The DOS build names this folder.
+// write of DOS counts in 16 bits; and how the text of tools here is written. The DOS build names this
+// folder.
 #pragma once
 #include <cstdint>
 

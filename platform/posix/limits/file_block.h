@@ -1,5 +1,6 @@
-// The block that Linux text files are read and written in, 64 KB as the page cache likes it, and the
-// count of a file read or write, wide enough for it. The Linux build names this folder (posix_limits).
+// The block that Linux text files are read and written in, 64 KB as the page cache likes it, the
+// count of a file read or write, wide enough for it, and how the text of tools here is written. The
+// Linux build names this folder (posix_limits).
 #pragma once
 #include <cstdint>
 
