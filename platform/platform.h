@@ -96,8 +96,9 @@ enum : uint8_t { AttrReadOnly = 0x01, AttrVolume = 0x08, AttrDirectory = 0x10 };
 // Counts run up to FileBlockSize (file_block.h, which the platform's build finds).
 [[nodiscard]] uint16_t FileRead(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount* got);
 [[nodiscard]] uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, ByteCount count);
-[[nodiscard]] uint16_t FileSize(FileHandle handle, uint32_t* size);
-[[nodiscard]] uint16_t FileSeek(FileHandle handle, uint32_t position);
+// Sizes and positions are FileOffset (file_block.h), as wide as the system's files.
+[[nodiscard]] uint16_t FileSize(FileHandle handle, FileOffset* size);
+[[nodiscard]] uint16_t FileSeek(FileHandle handle, FileOffset position);
 // Cuts the file at the current position.
 [[nodiscard]] uint16_t FileTruncate(FileHandle handle);
 // Puts what was written on the disk itself, so that a rename after it never shows a partial file.

@@ -31,8 +31,8 @@ TEST_F(DosboxTest, SilentCallerIsLetGoAfterThirtySeconds) {
 // next start puts it back, and a delete then replaces it with no file left over.
 TEST_F(DosboxTest, AReplaceCutShortIsPutBackAtTheNextStart) {
   e2e::Options options;
-  const std::string alpha = "ALPHA BOARD         *555-1234    2400 24 HOURS                  PCBOARD\r\n";
-  const std::string beta = "BETA BOARD           303-555-9876 9600 EVENINGS                 WILDCAT\r\n";
+  const std::string alpha = "ALPHA BOARD         *555-1234    2400 24 HOURS                  COBALTIX\r\n";
+  const std::string beta = "BETA BOARD           303-555-9876 9600 EVENINGS                 DUNEMARK\r\n";
   options.files = {{"PHONE.$$$", alpha + beta}, {"TEMP.LST", alpha}};
   e2e::Door door(e2e::Program::Dos, options);
   ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
@@ -56,7 +56,7 @@ TEST_F(DosboxTest, AnIrqTheBoardLeftUnmaskedStaysUnmaskedOnEveryWayOut) {
   } ways[] = {
       {"the caller leaves", "7\r", 0},
       {"the carrier is lost", "", 0},
-      {"a run-time error", "1\r", 2},  // PHONE.LST is a directory: DOSBox cannot create it
+      {"a run-time error", "1\r", 5},  // PHONE.LST is a directory, which DOS refuses to open
   };
   for (const WayOut& way : ways) {
     e2e::Options options;

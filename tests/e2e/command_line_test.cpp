@@ -176,7 +176,7 @@ TEST_P(CommandLineTest, AnswersAndArgumentsPassedOver) {
   const bool dos = GetParam() == Program::Dos;
   const std::string folder = dos ? "C:\\NODE" : "./NODE", unknownSwitch = dos ? "/N" : "-n";
   const Case cases[] = {
-      {"--version", {"--version"}, false, "phonedoor 1.0.0", ""},
+      {"--version", {"--version"}, false, "phonedoor " PHONEDOOR_VERSION, ""},
       {"--help after a node number", {"2", "--help"}, false, "Usage: phonedoor [DROPFILE] [--directory PATH]", ""},
       {"an unknown option", {"--node=3"}, true, "", "Argument --node=3: not an existing drop file nor an option; passed over"},
       {"a switch of this system's kind", {unknownSwitch}, true, "",
