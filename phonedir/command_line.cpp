@@ -3,6 +3,7 @@
 
 #include "base/console_note.h"
 #include "door/drop_file.h"
+#include "phonedir/main.h"
 #include "platform/platform.h"
 
 constinit FilePath DirectoryArgument;
@@ -16,9 +17,9 @@ constexpr const char* HelpLines[] = {
     "Usage: phonedoor [DROPFILE] [--directory PATH] [--line LINE] [--log FILE]",
     "A shared directory of bulletin boards' telephone numbers, run by the board as a door.",
     "",
-    "  DROPFILE          the board's DOOR.SYS or DOOR32.SYS (default: DOOR.SYS in the",
-    "                    current directory)",
-    "  --directory PATH  the directory of the shared PHONE.LST (default: the current",
+    "  DROPFILE          DOOR.SYS, DOOR32.SYS or DORINFO1.DEF (default: DOOR.SYS in",
+    "                    the current directory)",
+    "  --directory PATH  the shared PHONE.LST, or its folder (default: the current",
     "                    directory, then each directory of PATH)",
     "  --line LINE       the caller's line, as PHONEDOOR_COM1 names one (Linux)",
     "  --log FILE        the door's messages go to the end of FILE (Linux)",
@@ -28,111 +29,147 @@ constexpr const char* HelpLines[] = {
     "On Linux PHONEDOOR_COM1 and PHONEDOOR_COM2 say which line each port is; see phonedoor(1).",
 };
 
-// The argument being read, as a C string cut to its buffer, and its full length.
-constinit char Argument[256] = {};
+// The argument being read, as a C string cut to its buffer, which holds a switch and a whole path.
+constinit char Argument[sizeof "--directory=" + FilePath::Capacity] = {};
+// Its full length, which may not fit.
 constinit uint16_t ArgumentLength = 0;
 
-// Reads argument n into Argument; its full length.
-uint16_t ReadArgument(uint16_t n) {
+void ReadArgument(uint16_t n) {
   ArgumentLength = platform::GetArgument(n, Argument, sizeof Argument - 1);
   Argument[ArgumentLength < sizeof Argument ? ArgumentLength : sizeof Argument - 1] = '\0';
-  return ArgumentLength;
 }
 
-bool Is(const char* option) {
-  const char* argument = Argument;
-  for (; *option; argument++, option++)
-    if (*argument != *option) return false;
-  return *argument == '\0';
-}
+void PassOver(const char* word, const char* why) { ConsoleNote({"Argument ", word, ": ", why}); }
 
-void PassOver(const char* why) { ConsoleNote({"Argument ", Argument, ": ", why}); }
+constexpr char TooLong[] = ": too long a path: ";
 
-// The switches that say where the door's line and its messages are, taken before any other word
-// wherever they stand, so that nothing the door says goes elsewhere.
-constexpr const char* HandoverNames[] = {"--line", "--log"};
-constexpr uint16_t (*HandoverTakes[])(const char*) = {platform::NameLine, platform::NameLog};
-
-// The value of switch name when Argument is it, after an '=' or as the next word (then read into
-// Argument, and *n moved to it); nullptr when Argument is another word. A value cut to the buffer, or
-// past the last word, reads as empty.
-const char* SwitchValue(const char* name, uint16_t* n) {
-  const char* rest = Argument;
-  while (*name)
-    if (*rest++ != *name++) return nullptr;
-  if (*rest == '\0') rest = (ReadArgument(++*n), Argument);
-  else if (*rest++ != '=') return nullptr;
-  return ArgumentLength < sizeof Argument ? rest : "";
-}
-
-[[noreturn]] void Refuse(std::initializer_list<const char*> pieces) {
-  ConsoleNote(pieces);
+// A set-up mistake: the door ends at once, before the caller sees anything, with one line. The value
+// comes last, so that the line's bound cuts nothing else.
+[[noreturn]] void Refuse(const char* what, const char* why, const char* value) {
+  ConsoleNote({what, why, value});
   platform::Exit(1);
 }
 
-void Hand(uint16_t i, const char* value) {
-  if (*value == '\0') Refuse({HandoverNames[i], " needs a value of 1 to 255 characters"});
-  uint16_t error = HandoverTakes[i](value);
-  if (error == platform::ErrInvalidFunction)
-    ConsoleNote({"Argument ", HandoverNames[i], ": not taken here; passed over"});
-  else if (error != platform::ErrNone) Refuse({"--log ", value, ": the door cannot write there"});
-}
-
-// Whether word *n, read into Argument, is one of those switches; the first pass hands them over and
-// the second passes over them.
-bool Handover(uint16_t* n, bool take) {
-  for (uint16_t i = 0; i < 2; i++) {
-    const char* value = SwitchValue(HandoverNames[i], n);
-    if (value == nullptr) continue;
-    if (take) Hand(i, value);
-    return true;
-  }
-  return false;
-}
-
-[[noreturn]] void ShowHelp() {
+[[noreturn]] void ShowHelp(const char*, uint16_t) {
   for (const char* line : HelpLines) platform::ConsoleAnswer(line);
   platform::Exit(0);
 }
 
-[[noreturn]] void ShowVersion() {
+[[noreturn]] void ShowVersion(const char*, uint16_t) {
   platform::ConsoleAnswer(VersionLine);
   platform::Exit(0);
 }
 
-bool IsDirectory(const char* path) {
+// The directory file itself, or the folder it is in. Anything else would leave each node a
+// PHONE.LST of its own, so it ends the door.
+void TakeDirectory(const char* value, uint16_t length) {
   uint8_t attributes = 0;
-  return platform::FileAttributes(path, &attributes) == 0 && (attributes & platform::AttrDirectory);
+  const char* why = TooLong;
+  if (length <= FilePath::Capacity && platform::FileAttributes(value, &attributes) != 0) why = ": no folder nor file at ";
+  else if (attributes & platform::AttrDirectory ? JoinFilePath(DirectoryArgument, value, length, DirectoryName)
+                                                : CopyFilePath(DirectoryArgument, value, length))
+    return;
+  Refuse("--directory", why, value);
 }
 
-// Read as a path of its own: a directory may be longer than any other argument.
-void TakeDirectory(uint16_t n) {
-  if (n >= platform::ArgumentCount()) return ConsoleNote({"--directory needs the directory of PHONE.LST after it"});
-  FilePath path;
-  uint16_t length = platform::GetArgument(n, path.text, FilePath::Capacity);
-  if (length > FilePath::Capacity || !IsDirectory(path.text)) {
-    ReadArgument(n);
-    return PassOver("not a directory; --directory is passed over");
+constexpr char LineSwitch[] = "--line";
+constexpr char LogSwitch[] = "--log";
+
+// --line and --log, which the platform takes; a system that takes neither passes them over. One
+// body for each, so that where the platform's answer is known at the build nothing else is left.
+template <const char* Name, uint16_t (*Hand)(const char*), const char* Why>
+void TakeHandedOver(const char* value, uint16_t) {
+  uint16_t error = Hand(value);
+  if (error == platform::ErrInvalidFunction) PassOver(Name, "not taken here; passed over");
+  else if (error != platform::ErrNone) Refuse(Name, Why, value);
+}
+
+constexpr char LineTooLong[] = ": too long a value: ";
+constexpr char LogNotWritten[] = ": the door cannot write to ";
+
+// The switches the door takes, each with what takes it.
+struct Switch {
+  const char* name;
+  // Takes the value (NUL-terminated, length its full length), or ends the program.
+  void (*take)(const char* value, uint16_t length);
+  // The value follows as the next word, or after '=' in the switch's own.
+  bool hasValue;
+  // Taken in a pass of its own before any other word: it says where the door's messages go, or its
+  // line, so nothing is said before it is known.
+  bool first;
+};
+
+constexpr Switch Switches[] = {
+    {.name = "--help", .take = ShowHelp, .hasValue = false, .first = false},
+    {.name = "--version", .take = ShowVersion, .hasValue = false, .first = false},
+    {.name = "--directory", .take = TakeDirectory, .hasValue = true, .first = false},
+    {.name = LineSwitch, .take = TakeHandedOver<LineSwitch, platform::NameLine, LineTooLong>, .hasValue = true, .first = true},
+    {.name = LogSwitch, .take = TakeHandedOver<LogSwitch, platform::NameLog, LogNotWritten>, .hasValue = true, .first = true},
+};
+
+// The switch that Argument is, and where its value starts in it: after the '=', or 0 for a value
+// in the next word.
+const Switch* FindSwitch(uint16_t* at) {
+  for (const Switch& option : Switches) {
+    uint16_t i = 0;
+    while (option.name[i] && Argument[i] == option.name[i]) i++;
+    if (option.name[i]) continue;
+    *at = Argument[i] == '=' && option.hasValue ? static_cast<uint16_t>(i + 1) : 0;
+    if (Argument[i] == '\0' || *at) return &option;
   }
-  DirectoryArgument = path;
+  return nullptr;
+}
+
+[[noreturn]] void NeedsValue(const Switch& option) { Refuse(option.name, " needs a value", ""); }
+
+// Runs the switch of word n when this is its pass; the index of the last word it took. Past the last
+// word the value reads as empty.
+uint16_t TakeSwitch(const Switch& option, uint16_t at, uint16_t n, bool firstPass) {
+  if (option.hasValue && at == 0) ReadArgument(++n);
+  if (option.first != firstPass) return n;
+  if (option.hasValue && at == ArgumentLength) NeedsValue(option);
+  option.take(Argument + at, static_cast<uint16_t>(ArgumentLength - at));
+  return n;
+}
+
+bool IsNumber(const char* word) {
+  if (*word == '\0') return false;
+  for (; *word; word++)
+    if (*word < '0' || *word > '9') return false;
+  return true;
+}
+
+// A word that is no switch: the drop file when it names a file, or when it is plainly a path (a
+// missing one is then the run-time report when it is read); a folder is never one.
+bool TakeDropFile() {
+  bool path = platform::IsPathWord(Argument) || EndsLikeDropFile(Argument, ArgumentLength);
+  if (ArgumentLength > FilePath::Capacity) {
+    if (path) Refuse("Drop file", TooLong, Argument);
+    return false;
+  }
+  uint8_t attributes = 0;
+  bool found = platform::FileAttributes(Argument, &attributes) == 0;
+  if (found ? attributes & (platform::AttrDirectory | platform::AttrVolume) : !path) return false;
+  return NameDropFile(Argument, ArgumentLength);
+}
+
+// One pass over the words: the first takes only the switches marked first; the second all else.
+void ReadWords(bool firstPass) {
+  bool dropFile = false;
+  uint16_t count = platform::ArgumentCount();
+  for (uint16_t n = 0; n < count; n++) {
+    ReadArgument(n);
+    uint16_t at = 0;
+    if (const Switch* option = FindSwitch(&at)) n = TakeSwitch(*option, at, n, firstPass);
+    else if (firstPass || IsNumber(Argument)) continue;  // a number: a node or a handle of the board's, no word
+    else if (!dropFile && !platform::IsSwitchWord(Argument) && TakeDropFile()) dropFile = true;
+    else PassOver(Argument, "not an existing drop file nor an option; passed over");
+  }
 }
 
 }  // namespace
 
 void ReadCommandLine() {
-  uint16_t count = platform::ArgumentCount();
-  for (uint16_t n = 0; n < count; n++) {
-    ReadArgument(n);
-    Handover(&n, true);
-  }
-  bool dropFile = false;
-  for (uint16_t n = 0; n < count; n++) {
-    uint16_t length = ReadArgument(n);
-    if (Handover(&n, false)) continue;
-    if (Is("--help")) ShowHelp();
-    if (Is("--version")) ShowVersion();
-    if (Is("--directory")) TakeDirectory(++n);
-    else if (!dropFile && NameDropFile(Argument, length)) dropFile = true;
-    else PassOver("not an existing drop file nor an option; passed over");
-  }
+  ReadWords(true);
+  ReadWords(false);
 }

@@ -67,6 +67,7 @@ uint16_t GetArgument(uint16_t n, char* out, uint16_t cap);
 // ---- What the command line hands to the platform ----
 // --line VALUE: the caller's line, one of the values that PHONEDOOR_COM1 takes on Linux, whatever port
 // the drop file names (a local call stays local); a DOOR32.SYS handle is then not looked at.
+// ErrPathNotFound when value is longer than any line's.
 uint16_t NameLine(const char* value);
 // --log FILE: from now on the console's own messages (ConsoleMessage) go to the end of FILE, one line
 // each with the time, and nowhere else. The file's error when it cannot be opened for appending.
@@ -85,6 +86,10 @@ bool NextPathEntry(uint32_t* next, char* out, uint16_t cap, uint16_t* length);
 uint16_t JoinPath(const char* folder, uint16_t length, const char* name, char* out, uint16_t cap);
 // The length of the folder part of path, up to the name; 0 for a bare name.
 uint16_t FolderLength(const char* path);
+// How a word of the command line is written: as a switch ("-x"; on DOS "/x" too), or plainly as a
+// path (it holds a folder separator; on DOS a drive's ':' too).
+bool IsSwitchWord(const char* word);
+bool IsPathWord(const char* word);
 
 // ---- Files ----
 using FileHandle = int16_t;
@@ -176,9 +181,10 @@ const Line& MachineLine();
 // Prepares the line that a DOOR32.SYS names, before the port is opened. Comm type 0 (a local call)
 // and 1 (serial: the first port as this machine has it) need nothing, nor does any comm type when
 // --line named the line. Comm type 2 puts the first port on the connection the board opened to the
-// caller and left to the door under handle (-1 when line 2 holds no number), spoken to as telnet
-// (Linux: an inherited descriptor, as PHONEDOOR_COM1=telnet:N, whatever its number). ErrInvalidHandle
-// when handle is no connected socket; ErrInvalidFunction on a system that takes no DOOR32.SYS (DOS).
+// caller and left to the door under handle (-1 when line 2 holds no number, or a negative one),
+// spoken to as telnet (Linux: an inherited descriptor, as PHONEDOOR_COM1=telnet:N, whatever its
+// number). ErrInvalidHandle when handle is no connected socket; ErrInvalidFunction on a system that
+// takes no DOOR32.SYS (DOS).
 uint16_t PrepareDoor32Line(uint16_t commType, int32_t handle);
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -169,6 +170,7 @@ bool SharesTheLine(int fd) {
 const platform::Line& platform::MachineLine() { return posix::PosixLine; }
 
 uint16_t platform::NameLine(const char* value) {
+  if (std::strlen(value) >= sizeof posix::Named) return ErrPathNotFound;
   std::snprintf(posix::Named, sizeof posix::Named, "%s", value);
   return ErrNone;
 }

@@ -54,9 +54,10 @@ TEST(NamedLine, TheCallIsOnTheLineOfLineWhateverPortTheDropFileNames) {
        "phonedoor: the line is absent (--line absent); the door ends. Give --line the caller's line: " + Lines},
       {"a value of no line", {{"DOOR.SYS", OnPort1}}, {"--line", "tty0"}, Call::None, "",
        "phonedoor: --line tty0 is not a line this door knows; the port is absent"},
-      {"no value", {{"DOOR.SYS", OnPort1}}, {"--line"}, Call::None, "", "--line needs a value of 1 to 255 characters", 1},
-      {"an empty value", {{"DOOR.SYS", OnPort1}}, {"--line="}, Call::None, "",
-       "--line needs a value of 1 to 255 characters", 1},
+      {"no value", {{"DOOR.SYS", OnPort1}}, {"--line"}, Call::None, "", "--line needs a value", 1},
+      {"an empty value", {{"DOOR.SYS", OnPort1}}, {"--line="}, Call::None, "", "--line needs a value", 1},
+      {"a value longer than any line", {{"DOOR.SYS", OnPort1}}, {"--line", std::string(300, 'x')}, Call::None, "",
+       "--line: too long a value: " + std::string(300, 'x'), 1},
   };
   for (const Case& c : cases) {
     Options options;
@@ -165,17 +166,19 @@ TEST(ConnectLine, AConnectionRefusedOrNotWrittenAsOneEndsTheDoorWithOneLine) {
 }
 
 // Every message is a line of its own with the time and the process, at the end of the log, on every
-// line; nothing goes to standard error.
+// line; nothing goes to standard error, not even what is said of a word before --log.
 TEST(MessageLog, TheDoorsMessagesGoToTheEndOfTheLogOnly) {
   const std::string folder = lines::TempDirectory("phonedoor-log"), log = folder + "/door.log";
   std::ofstream(log, std::ios::binary) << "the board's line\n";
+  const std::string absent =
+      "phonedoor: COM1 is absent (PHONEDOOR_COM1=absent); the door ends. Set PHONEDOOR_COM1 to the caller's line: " + Lines;
   const struct {
-    std::vector<std::string> arguments, environment;
-    std::string message;
+    std::vector<std::string> arguments, environment, messages;
   } runs[] = {
-      {{"--line", "absent", "--log", log}, {}, "phonedoor: the line is absent (--line absent); the door ends. Give --line the caller's line: " + Lines},
-      {{"--log=" + log}, {"PHONEDOOR_COM1=absent"},
-       "phonedoor: COM1 is absent (PHONEDOOR_COM1=absent); the door ends. Set PHONEDOOR_COM1 to the caller's line: " + Lines},
+      {{"--line", "absent", "--log", log}, {}, {"phonedoor: the line is absent (--line absent); the door ends. Give --line the caller's line: " + Lines}},
+      {{"--log=" + log}, {"PHONEDOOR_COM1=absent"}, {absent}},
+      {{"node1", "--log", log}, {"PHONEDOOR_COM1=absent"},
+       {"Argument node1: not an existing drop file nor an option; passed over", absent}},
   };
   std::string expected = "the board's line\n";
   for (const auto& run : runs) {
@@ -185,7 +188,7 @@ TEST(MessageLog, TheDoorsMessagesGoToTheEndOfTheLogOnly) {
     Door door(options);
     EXPECT_EQ(door.Finish(), 0);
     EXPECT_EQ(door.errors, "");
-    expected += "DATE TIME [0] " + run.message + "\n";
+    for (const std::string& message : run.messages) expected += "DATE TIME [0] " + message + "\n";
   }
   // The time and the process differ from run to run: they are checked by their form.
   std::string written = std::regex_replace(lines::ReadWholeFile(log), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \[\d+\])"),
@@ -200,7 +203,7 @@ TEST(MessageLog, ALogTheDoorCannotWriteEndsItWithOneLine) {
   Door door(options);
   EXPECT_EQ(door.Finish(), 1);
   EXPECT_EQ(door.received, "");
-  EXPECT_EQ(door.errors, "--log /no/such/folder/door.log: the door cannot write there\n");
+  EXPECT_EQ(door.errors, "--log: the door cannot write to /no/such/folder/door.log\n");
 }
 
 // The same door entry on both programs: the Linux one takes the switches, the DOS one says it passes
