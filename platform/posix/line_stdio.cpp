@@ -41,7 +41,7 @@ void TakeOver() {
   }
   SetStdoutRole(StdoutRole::Line);
   StartReceiver({STDIN_FILENO, Receive, nullptr});
-  OpenLineOutput(STDOUT_FILENO);
+  OpenLineOutput(STDOUT_FILENO, LineWait::WhileTaking);
 }
 
 void Send(uint8_t byte) {
@@ -54,8 +54,6 @@ uint16_t SendAtOnce(const uint8_t* bytes, uint16_t count) {
   return PutWhatFits(STDOUT_FILENO, bytes, count);
 }
 
-bool Carrier() { return !ReceiverHungUp(); }
-
 void Close() {
   StopLine();
   Taken = false;
@@ -66,11 +64,10 @@ void Close() {
 const PortDriver StdioDriver = {.select = Select,
                                 .open = Open,
                                 .raiseControl = NoControl,
-                                .clearToSend = AlwaysOn,
+                                .modemStatus = UpUntilHangUp,
                                 .transmitterReady = RoomForAByte,
                                 .send = Send,
                                 .sendAtOnce = SendAtOnce,
-                                .carrier = Carrier,
                                 .close = Close};
 
 }  // namespace posix
