@@ -14,7 +14,7 @@ void Open(uint8_t, void (*receive)(uint8_t)) {
   OpenLineOutput(Fd, LineWait::WhileTaking);
 }
 void Send(uint8_t byte) { Put(Fd, &byte, 1); }
-uint16_t SendAtOnce(const uint8_t* bytes, uint16_t count) { return PutWhatFits(Fd, bytes, count); }
+uint16_t SendAtOnce(const uint8_t* bytes, uint16_t count) { return PutUntilHangUp(Fd, bytes, count); }
 
 }  // namespace
 

@@ -51,7 +51,7 @@ void Send(uint8_t byte) {
 
 uint16_t SendAtOnce(const uint8_t* bytes, uint16_t count) {
   if (!Taken) TakeOver();
-  return PutWhatFits(STDOUT_FILENO, bytes, count);
+  return PutUntilHangUp(STDOUT_FILENO, bytes, count);
 }
 
 void Close() {

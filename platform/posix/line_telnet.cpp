@@ -36,7 +36,7 @@ void Send(uint8_t byte) {
 uint16_t SendAtOnce(const uint8_t* bytes, uint16_t count) {
   const void* iac = std::memchr(bytes, TelnetIac, count);
   uint16_t plain = iac ? static_cast<uint16_t>(static_cast<const uint8_t*>(iac) - bytes) : count;
-  return PutWhatFits(Fd, bytes, plain);
+  return PutUntilHangUp(Fd, bytes, plain);
 }
 
 }  // namespace

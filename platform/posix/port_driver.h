@@ -41,6 +41,9 @@ bool ReceiverHungUp();
 // The modem status of a line with no such wires: clear to send, and carrier until the far side hangs
 // up.
 uint8_t UpUntilHangUp();
+// The sendAtOnce of such a line on fd (output.h's PutWhatFits) until the far side hangs up; after that
+// none, so that the caller link finds the carrier gone and neither sends nor echoes.
+uint16_t PutUntilHangUp(int fd, const uint8_t* bytes, uint16_t count);
 
 // What every line with a far side shares: the transmitter is ready when the byte fits in the line's
 // gathered output (output.h), and the close stops the receiver and gives the descriptor back.

@@ -104,6 +104,10 @@ void StopReceiver() {
 
 bool ReceiverHungUp() { return HungUp.load(); }
 
+uint16_t PutUntilHangUp(int fd, const uint8_t* bytes, uint16_t count) {
+  return ReceiverHungUp() ? 0 : PutWhatFits(fd, bytes, count);
+}
+
 uint8_t UpUntilHangUp() { return ReceiverHungUp() ? platform::ClearToSend : platform::ClearToSend | platform::CarrierDetect; }
 
 bool ParseDescriptor(const char* text, int* fd) {

@@ -155,17 +155,16 @@ TEST_F(DialogueTest, AKeyWithThe600thPollStartsANewWait) {
   EXPECT_EQ(fake::TheCaller.sent, "? a");
 }
 
+// Once the carrier is gone nothing more is sent, not even the line end that closes the prompt.
 TEST_F(DialogueTest, ALostCarrierEndsThePromptWithWhatItHas) {
   fake::TheCaller.Type("y", 100);
   fake::TheCaller.carrierUntilMs = 1000;
   EXPECT_EQ(PromptKey("? "), 'Y');
-  EXPECT_EQ(fake::TheCaller.sent, "? y\r\n");
-  fake::TheCaller.sent.clear();
   EXPECT_EQ(PromptKey("? "), ' ');
-  EXPECT_EQ(fake::TheCaller.sent, "? \r\n");
-  fake::TheCaller.sent.clear();
   EXPECT_EQ(Line(""), "");
-  EXPECT_EQ(fake::TheCaller.sent, "? \r\n\r\n");
+  EXPECT_EQ(fake::TheCaller.sent, "? y");
+  EXPECT_EQ(fake::TheConsole.echo, "? y");
+  EXPECT_EQ(fake::TheConsole.messages, "");
   // With the carrier gone each prompt takes at most one byte.
   fake::TheCaller.Type("abc");
   EXPECT_EQ(Line(""), "a");

@@ -78,6 +78,13 @@ void CallerLine::Type(const std::string& keys, uint64_t atMs) {
 
 void UseLine(const platform::Line* line) { Installed = line; }
 
+void Spend(uint32_t microseconds) {
+  uint32_t total = MicrosecondsIntoMs + microseconds;
+  NowMs += total / 1000;
+  MicrosecondsIntoMs = static_cast<uint16_t>(total % 1000);
+  Deliver();
+}
+
 void Reset() {
   TheConsole = Console{};
   Arguments.clear();
@@ -158,10 +165,7 @@ void Delay(uint16_t ms) {
 
 // A read of the clock takes a microsecond, so that a wait on it comes to an end.
 uint16_t Ticks() {
-  if (++fake::MicrosecondsIntoMs == 1000) {
-    fake::MicrosecondsIntoMs = 0;
-    fake::NowMs++;
-  }
+  fake::Spend(1);
   return static_cast<uint16_t>((fake::NowMs * 1000 + fake::MicrosecondsIntoMs) / TickMicroseconds);
 }
 

@@ -65,6 +65,9 @@ extern CallerLine TheCaller;
 extern uint64_t NowMs;
 extern uint16_t MicrosecondsIntoMs;  // the clock's reads add microseconds to NowMs
 
+// Time passes without a delay, as in the machine's own busy work.
+void Spend(uint32_t microseconds);
+
 // Installs a line other than the scripted caller (the simulated PC's UART), or nullptr for the caller.
 void UseLine(const platform::Line* line);
 
