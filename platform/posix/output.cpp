@@ -19,6 +19,9 @@ constexpr int Capacity = 4096;
 // A socket or a terminal reports POLLOUT only once a good part of its buffer is free again, while a
 // write succeeds as soon as any of it is: a stalled line is tried again this often.
 constexpr int RetryMs = 5;
+// A socket frees the room of a write only once its far side has read all of it. In pieces this small
+// a reader at 300 baud frees some every two seconds, well within StallMs.
+constexpr size_t SocketPiece = 64;
 
 // The line and standard output are all the door writes on: a few slots are plenty.
 struct Pending {
@@ -95,16 +98,20 @@ bool WaitWritable(int fd, int ms) {
   return poll(&want, 1, ms) > 0;
 }
 
-// One write of the line that never blocks; what it takes leaves the buffer. A far side that has gone
-// takes everything, and loses it. True when any byte went.
+// The writes of the line that never block, while it takes all of them; what it takes leaves the
+// buffer. A far side that has gone takes everything, and loses it. True when any byte went.
 bool WriteLine(Pending& slot) {
-  if (slot.filled == 0) return false;
-  size_t count = static_cast<size_t>(slot.filled);
-  ssize_t put;
-  do put = CallerLine.socket ? send(slot.fd, slot.bytes, count, MSG_DONTWAIT | MSG_NOSIGNAL) : write(slot.fd, slot.bytes, count);
-  while (put < 0 && errno == EINTR);
-  if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
-  int gone = put < 0 ? slot.filled : static_cast<int>(put);
+  int gone = 0;
+  while (gone < slot.filled) {
+    size_t count = static_cast<size_t>(slot.filled - gone);
+    if (CallerLine.socket && count > SocketPiece) count = SocketPiece;
+    ssize_t put = CallerLine.socket ? send(slot.fd, slot.bytes + gone, count, MSG_DONTWAIT | MSG_NOSIGNAL)
+                                    : write(slot.fd, slot.bytes + gone, count);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    gone = put < 0 ? slot.filled : gone + static_cast<int>(put);
+    if (put >= 0 && static_cast<size_t>(put) < count) break;
+  }
   std::memmove(slot.bytes, slot.bytes + gone, static_cast<size_t>(slot.filled - gone));
   slot.filled -= gone;
   if (gone > 0) CallerLine.since = Now();
