@@ -36,6 +36,7 @@ struct Options {
   bool irqUnmasked = false;   // IRQ 4 unmasked, on a routine of the board's that ends the interrupt
   bool fifosOn = false;       // the first port's FIFOs on
   bool littleMemory = false;  // memory for the door's image, not for its data and stack
+  int fixedCycles = 0;        // DOSBox's CPU at this many cycles a millisecond; 0: as fast as it can
 };
 
 // How one program under test is started and watched. Door owns one for the length of a call.
