@@ -42,6 +42,13 @@ class Uart8250Test : public ::testing::Test {
     Settings = CallSettings{.PortNumber = 1, .BaudRate = 2400, .LocalFlag = false};
   }
   static bool Open(int16_t portNumber = 1) { return OpenPort(portNumber, 2400, 'N', 8, 1); }
+  // A fresh start, and the port opened for a remote or a local call.
+  static bool OpenCall(bool local) {
+    Fresh();
+    Settings.PortNumber = local ? 0 : 1;
+    Settings.LocalFlag = local;
+    return Open(Settings.PortNumber);
+  }
   static bool VectorsAsAtStart() {
     for (int n = 0; n < 256; n++)
       if (sim::ThePc.vectors[n] != OriginalVector(n)) return false;
@@ -353,13 +360,10 @@ const TransmitCase TransmitCases[] = {
 TEST_F(Uart8250Test, HandshakeWaitsAreBoundedStatusReads) {
   for (const TransmitCase& c : TransmitCases) {
     SCOPED_TRACE(c.name);
-    Fresh();
-    Settings.PortNumber = c.local ? 0 : 1;
-    Settings.LocalFlag = c.local;
+    ASSERT_TRUE(OpenCall(c.local));
     sim::Uart& uart = sim::Com1();
     uart.msr = 0x80;  // carrier, no CTS
     uart.lsr = 0x00;
-    ASSERT_TRUE(Open(Settings.PortNumber));
     sim::ThePc.log.clear();
     int msrReads = 0, lsrReads = 0;
     sim::ThePc.beforeRead = [&](uint16_t port) {
@@ -454,10 +458,7 @@ const LostCarrierCase LostCarrierCases[] = {
 TEST_F(Uart8250Test, NothingGoesToALineWhoseCarrierIsGone) {
   for (const LostCarrierCase& c : LostCarrierCases) {
     SCOPED_TRACE(c.name);
-    Fresh();
-    Settings.PortNumber = c.local ? 0 : 1;
-    Settings.LocalFlag = c.local;
-    ASSERT_TRUE(Open(Settings.PortNumber));
+    ASSERT_TRUE(OpenCall(c.local));
     sim::Uart& uart = sim::Com1();
     uart.msr = c.msr;
     sim::ThePc.log.clear();
@@ -485,9 +486,7 @@ const CarrierCase CarrierCases[] = {{false, 0xB0, true}, {false, 0x30, false}, {
 TEST_F(Uart8250Test, CarrierIsOneModemStatusReadEvenForALocalCall) {
   for (const CarrierCase& c : CarrierCases) {
     SCOPED_TRACE(testing::Message() << "local " << c.local << ", MSR " << std::hex << int(c.msr));
-    Fresh();
-    Settings.LocalFlag = c.local;
-    ASSERT_TRUE(Open(c.local ? 0 : 1));
+    ASSERT_TRUE(OpenCall(c.local));
     sim::Com1().msr = c.msr;
     sim::ThePc.log.clear();
     EXPECT_EQ(CarrierPresent(), c.carrier);
