@@ -1,5 +1,6 @@
 // BoundedText: a byte string with a fixed upper length N (1..255) and no heap.
-// Every text of the door has such a bound; storing a longer value keeps its first N bytes, silently.
+// Every text of the door has such a bound; storing a longer value keeps its first N bytes. From a wider
+// text that cut is spelled out (BoundedText<N>(wider)): the converting constructor is explicit then.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -28,9 +29,9 @@ struct BoundedText {
     for (uint16_t i = 0; i < count; i++) Append(static_cast<uint8_t>(bytes[i]));
   }
 
-  // From a text of another bound: cut to N.
+  // From a text of another bound. Widening is free; a cut to N must be written where it happens.
   template <uint16_t M>
-  constexpr BoundedText(const BoundedText<M>& other) {
+  constexpr explicit(M > N) BoundedText(const BoundedText<M>& other) {
     for (uint16_t i = 0; i < other.length; i++) Append(other.chars[i]);
   }
 

@@ -9,6 +9,34 @@ namespace {
 
 constexpr uint8_t CR = 13;
 constexpr uint8_t LF = 10;
+
+// The rules of text_file.h, each stated here alone; every reading of a line end or of the data's end
+// below goes through them.
+constexpr bool EndsData(uint8_t byte) { return byte == CtrlZ; }
+
+constexpr bool EndsLine(LineEnds lineEnds, uint8_t byte) {
+  return byte == CR || (byte == LF && lineEnds == LineEnds::CrOrLf);
+}
+
+// One LF right after a CR belongs to the CR's line end, in either mode; no other line end takes a byte.
+constexpr bool TakesNextByte(uint8_t end) { return end == CR; }
+constexpr bool JoinsLineEnd(uint8_t end, uint8_t next) { return TakesNextByte(end) && next == LF; }
+
+constexpr bool StopsLine(LineEnds lineEnds, uint8_t byte) { return EndsData(byte) || EndsLine(lineEnds, byte); }
+
+// The highest byte that stops a line in either mode, so that the block search's first test, a
+// comparison with it, follows the rules above.
+constexpr uint8_t HighestStop = [] {
+  uint8_t byte = 255;
+  while (!StopsLine(LineEnds::CrOnly, byte) && !StopsLine(LineEnds::CrOrLf, byte)) byte--;
+  return byte;
+}();
+
+// The first byte in [from, to) that ends the data, or to.
+ByteCount FindDataStop(const uint8_t* bytes, ByteCount from, ByteCount to) {
+  return ScanFor(bytes, from, to, EndsData, EndsData);
+}
+
 constexpr BoundedText<2> LineEnd("\r\n");
 // An appended line with the line end before it, its own, and the Ctrl-Z that holds back the old tail.
 constexpr uint16_t AppendMost = 2 + 79 + 2 + 1;
@@ -20,6 +48,7 @@ void Reset(TextFile& file, FileHandle handle, bool writing, LineEnds lineEnds) {
   file.writing = writing;
   file.position = 0;
   file.filled = 0;
+  file.written = 0;
   file.physicalEnd = false;
 }
 
@@ -42,30 +71,25 @@ uint16_t Fill(TextFile& file) {
   return ErrNone;
 }
 
-bool EndsLine(const TextFile& file, uint8_t byte) {
-  return byte == CR || (byte == LF && file.lineEnds == LineEnds::CrOrLf);
-}
-
 // Where the current line stops among the next bytes of the block, up to room + 1 of them: at its line
 // end or a Ctrl-Z, or at the last of those bytes when it runs on. The search goes no further than a
-// read can take, so that the pieces of a long line cost no more than the line. Every byte that stops
-// a line lies below a blank.
+// read can take, so that the pieces of a long line cost no more than the line.
 ByteCount FindStop(const TextFile& file, uint16_t room) {
-  auto stops = [&file](uint8_t byte) { return byte == CtrlZ || EndsLine(file, byte); };
-  auto mayStop = [](uint8_t byte) { return byte <= CtrlZ; };
+  auto stops = [&file](uint8_t byte) { return StopsLine(file.lineEnds, byte); };
+  auto mayStop = [](uint8_t byte) { return byte <= HighestStop; };
   ByteCount end = file.filled - file.position > room ? file.position + room + 1 : file.filled;
   return ScanFor(file.buffer, file.position, end, stops, mayStop);
 }
 
-// The line end or Ctrl-Z at the position: a Ctrl-Z stays unread; a bare LF is a whole line end; a CR
-// takes one LF after it.
+// The line end or Ctrl-Z at the position: a Ctrl-Z stays unread; a line end goes with the byte after
+// it that belongs to it. The next block is read only for a line end that may take one.
 uint16_t TakeLineEnd(TextFile& file) {
   uint8_t byte = file.buffer[file.position];
-  if (byte == CtrlZ) return ErrNone;
+  if (EndsData(byte)) return ErrNone;
   file.position++;
-  if (byte == LF) return ErrNone;
+  if (!TakesNextByte(byte)) return ErrNone;
   if (uint16_t error = Fill(file)) return error;
-  if (file.position < file.filled && file.buffer[file.position] == LF) file.position++;
+  if (file.position < file.filled && JoinsLineEnd(byte, file.buffer[file.position])) file.position++;
   return ErrNone;
 }
 
@@ -76,7 +100,7 @@ ByteCount LineStartBefore(const TextFile& file, ByteCount at) {
   while (at > file.position + 1) {
     at--;
     uint8_t byte = file.buffer[at - 1];
-    if (EndsLine(file, byte)) return byte == CR && file.buffer[at] == LF ? at + 1 : at;
+    if (EndsLine(file.lineEnds, byte)) return JoinsLineEnd(byte, file.buffer[at]) ? at + 1 : at;
   }
   return file.position;
 }
@@ -94,23 +118,36 @@ uint16_t Flush(TextFile& file) {
   if (!file.writing || file.filled == 0) return ErrNone;
   ByteCount count = file.filled;
   file.filled = 0;
+  file.written += count;
   return FileWrite(file.handle, file.buffer, count);
 }
 
+// The size of the file at path as a handle of its own finds it.
+[[nodiscard]] uint16_t CheckSize(const char* path, FileOffset expected) {
+  FileHandle fresh;
+  if (uint16_t error = FileOpenRead(path, &fresh)) return error;
+  FileOffset size = 0;
+  uint16_t error = FileSize(fresh, &size);
+  // A handle opened for reading alone only looks: its closing cannot change what it found.
+  (void)FileClose(fresh);
+  if (!error && size != expected) error = ErrDiskWrite;
+  return error;
+}
+
 // Where the data ends, scanned from the start: the first Ctrl-Z, or the end of the file; and whether
-// the data ends inside a line (neither CR nor CR LF before that place).
-uint16_t FindDataEnd(TextFile& file, uint32_t size, uint32_t* end, bool* lineOpen) {
+// the data ends inside a line (no line end right before that place).
+uint16_t FindDataEnd(TextFile& file, FileOffset size, FileOffset* end, bool* lineOpen) {
   uint8_t last = 0, beforeLast = 0;
-  uint32_t at = 0;
+  FileOffset at = 0;
   bool found = false;
   if (uint16_t error = FileSeek(file.handle, 0)) return error;
   while (at < size && !found) {
-    uint32_t left = size - at;
+    FileOffset left = size - at;
     ByteCount got = 0;
-    if (uint16_t error = FileRead(file.handle, file.buffer, left < TextBlockSize ? left : TextBlockSize, &got))
+    if (uint16_t error = FileRead(file.handle, file.buffer, left < TextBlockSize ? static_cast<ByteCount>(left) : TextBlockSize, &got))
       return error;
     if (got == 0) break;
-    ByteCount data = FindByte(file.buffer, ByteCount{0}, got, CtrlZ);
+    ByteCount data = FindDataStop(file.buffer, 0, got);
     if (data > 0) {
       beforeLast = data > 1 ? file.buffer[data - 2] : last;
       last = file.buffer[data - 1];
@@ -120,12 +157,12 @@ uint16_t FindDataEnd(TextFile& file, uint32_t size, uint32_t* end, bool* lineOpe
   }
   file.position = file.filled = 0;
   *end = at;
-  *lineOpen = at > 0 && !EndsLine(file, last) && !(beforeLast == CR && last == LF);
+  *lineOpen = at > 0 && !EndsLine(file.lineEnds, last) && !JoinsLineEnd(beforeLast, last);
   return ErrNone;
 }
 
 // The bytes from at on, as many as the append will overwrite, so that a failure can put them back.
-uint16_t SaveOverwritten(TextFile& file, uint32_t at, uint32_t size, uint8_t* saved, uint16_t count, ByteCount* kept) {
+uint16_t SaveOverwritten(TextFile& file, FileOffset at, FileOffset size, uint8_t* saved, uint16_t count, ByteCount* kept) {
   *kept = 0;
   if (at + count > size) count = static_cast<uint16_t>(size - at);
   if (count == 0) return ErrNone;
@@ -133,7 +170,15 @@ uint16_t SaveOverwritten(TextFile& file, uint32_t at, uint32_t size, uint8_t* sa
   return FileRead(file.handle, saved, count, kept);
 }
 
-uint16_t CutAt(FileHandle handle, uint32_t at) {
+// What the system still holds for the handle goes to the disk, where a fresh handle looks: a seek
+// empties the host's buffer under an emulator (DOSBox writes through one), and the commit DOS's own
+// buffers and the directory entry.
+[[nodiscard]] uint16_t Commit(FileHandle handle, FileOffset end) {
+  if (uint16_t error = FileSeek(handle, end)) return error;
+  return FileSync(handle);
+}
+
+[[nodiscard]] uint16_t CutAt(FileHandle handle, FileOffset at) {
   if (uint16_t error = FileSeek(handle, at)) return error;
   return FileTruncate(handle);
 }
@@ -146,7 +191,9 @@ uint16_t TextOpenRead(TextFile& file, const char* path, LineEnds lineEnds) {
 
 uint16_t TextCreate(TextFile& file, const char* path) { return OpenBy(FileCreate, file, path, true); }
 
-uint16_t TextCreateNew(TextFile& file, const char* path) { return OpenBy(FileCreateNew, file, path, true); }
+uint16_t TextCreateNew(TextFile& file, const char* path, LineEnds lineEnds) {
+  return OpenBy(FileCreateNew, file, path, true, lineEnds);
+}
 
 uint16_t TextOpenReadWrite(TextFile& file, const char* path, LineEnds lineEnds) {
   return OpenBy(FileOpenReadWrite, file, path, false, lineEnds);
@@ -160,6 +207,8 @@ uint16_t TextClose(TextFile& file) {
   return error ? error : closing;
 }
 
+uint16_t TextCheckWritten(const TextFile& file, const char* path) { return CheckSize(path, file.written); }
+
 uint16_t TextRewind(TextFile& file) {
   if (uint16_t error = FileSeek(file.handle, 0)) return error;
   Reset(file, file.handle, false, file.lineEnds);
@@ -168,7 +217,7 @@ uint16_t TextRewind(TextFile& file) {
 
 uint16_t TextAtEnd(TextFile& file, bool* atEnd) {
   if (uint16_t error = Fill(file)) return error;
-  *atEnd = file.position == file.filled || file.buffer[file.position] == CtrlZ;
+  *atEnd = file.position == file.filled || EndsData(file.buffer[file.position]);
   return ErrNone;
 }
 
@@ -188,19 +237,21 @@ uint16_t TextReadPiece(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* len
       break;
     }
   }
+  if (error) return error;
   *length = taken;
   *lineEnded = ended;
-  return error;
+  return ErrNone;
 }
 
 uint16_t TextReadLine(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* length) {
   bool lineEnded = false;
-  if (uint16_t error = TextReadPiece(file, out, cap, length, &lineEnded)) return error;
+  uint16_t taken = 0;
+  uint16_t error = TextReadPiece(file, out, cap, &taken, &lineEnded);
   uint8_t rest[64];
   uint16_t skipped;
-  while (!lineEnded)
-    if (uint16_t error = TextReadPiece(file, rest, sizeof rest, &skipped, &lineEnded)) return error;
-  return ErrNone;
+  while (!error && !lineEnded) error = TextReadPiece(file, rest, sizeof rest, &skipped, &lineEnded);
+  if (!error) *length = taken;
+  return error;
 }
 
 // The skip stops at the line of the first occurrence in the block, unless a Ctrl-Z before it ends the
@@ -212,7 +263,7 @@ uint16_t TextSkipLinesWithout(TextFile& file, const uint8_t* text, uint16_t leng
   do {
     if (uint16_t error = Fill(file)) return error;
     ByteCount found = FindText(file.buffer, file.position, file.filled, text, length);
-    file.position = LineStartBefore(file, FindByte(file.buffer, file.position, found, CtrlZ));
+    file.position = LineStartBefore(file, FindDataStop(file.buffer, file.position, found));
   } while (file.position == file.filled && !file.physicalEnd);
   return ErrNone;
 }
@@ -231,8 +282,8 @@ uint16_t TextWriteLine(TextFile& file, const uint8_t* bytes, uint16_t count) {
   return TextWrite(file, LineEnd.chars, LineEnd.Length());
 }
 
-uint16_t TextAppendLine(TextFile& file, const BoundedText<79>& line) {
-  uint32_t size = 0, at = 0;
+uint16_t TextAppendLine(TextFile& file, const BoundedText<79>& line, const char* path) {
+  FileOffset size = 0, at = 0;
   bool lineOpen = false;
   if (uint16_t error = FileSize(file.handle, &size)) return error;
   if (uint16_t error = FindDataEnd(file, size, &at, &lineOpen)) return error;
@@ -249,10 +300,15 @@ uint16_t TextAppendLine(TextFile& file, const BoundedText<79>& line) {
   if (uint16_t error = SaveOverwritten(file, at, size, saved.chars, bytes.Length(), &kept)) return error;
   uint16_t error = FileSeek(file.handle, at);
   if (!error) error = FileWrite(file.handle, bytes.chars, bytes.Length());
-  if (!error && tail) error = CutAt(file.handle, at + bytes.Length() - 1);
+  FileOffset end = at + bytes.Length();
+  if (!error) error = Commit(file.handle, end);
+  // Before the cut, which can give a file its length without the bytes that were to fill it.
+  if (!error) error = CheckSize(path, end > size ? end : size);
+  if (!error && tail) error = CutAt(file.handle, end - 1);
   if (!error) return ErrNone;
-  if (kept > 0 && FileSeek(file.handle, at) == ErrNone) FileWrite(file.handle, saved.chars, kept);
-  CutAt(file.handle, size);
+  // The put-back is all that is left to try: the caller hears of the first failure, not of these.
+  if (kept > 0 && FileSeek(file.handle, at) == ErrNone) (void)FileWrite(file.handle, saved.chars, kept);
+  (void)CutAt(file.handle, size);
   return error;
 }
 

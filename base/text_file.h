@@ -3,7 +3,9 @@
 // rest of the line; creating empties; an appended line goes where the data ends, at the first Ctrl-Z.
 // A file that other tools on the system may write can be read with a bare LF as a line end too.
 // Reads and writes go through a block buffer of the platform's size. Every call returns a DOS error
-// number, 0 for success.
+// number, 0 for success, which is never dropped unread. After a failed call, whatever it hands back
+// (a length, a flag, the length of a line) is as it was before the call; only the bytes of a buffer
+// or of a line's text that it was filling may have changed.
 #pragma once
 #include <cstdint>
 
@@ -23,57 +25,63 @@ struct TextFile {
   bool writing = false;
   platform::ByteCount position = 0;  // next byte of buffer to read
   platform::ByteCount filled = 0;    // bytes in buffer (read data, or pending writes)
+  platform::FileOffset written = 0;  // bytes given to the system since the opening
   bool physicalEnd = false;
   LineEnds lineEnds = LineEnds::CrOnly;
   uint8_t buffer[TextBlockSize] = {};
 };
 
-uint16_t TextOpenRead(TextFile& file, const char* path, LineEnds lineEnds = LineEnds::CrOnly);
-uint16_t TextCreate(TextFile& file, const char* path);
+[[nodiscard]] uint16_t TextOpenRead(TextFile& file, const char* path, LineEnds lineEnds = LineEnds::CrOnly);
+[[nodiscard]] uint16_t TextCreate(TextFile& file, const char* path);
 // A new file where nothing was under its name (see FileCreateNew).
-uint16_t TextCreateNew(TextFile& file, const char* path);
+[[nodiscard]] uint16_t TextCreateNew(TextFile& file, const char* path, LineEnds lineEnds = LineEnds::CrOnly);
 // Opens an existing file for reading and writing (for TextAppendLine); nothing in it changes yet.
-uint16_t TextOpenReadWrite(TextFile& file, const char* path, LineEnds lineEnds = LineEnds::CrOnly);
-uint16_t TextClose(TextFile& file);
+[[nodiscard]] uint16_t TextOpenReadWrite(TextFile& file, const char* path, LineEnds lineEnds = LineEnds::CrOnly);
+[[nodiscard]] uint16_t TextClose(TextFile& file);
+// Once a file written from its start is closed: ErrDiskWrite unless the file at path, opened again,
+// holds every byte written. A system may take a write that never reaches the disk (an emulator over
+// a full host disk), and the handle that wrote then reports it as done.
+[[nodiscard]] uint16_t TextCheckWritten(const TextFile& file, const char* path);
 // Reading starts again at the first byte of a file opened for reading.
-uint16_t TextRewind(TextFile& file);
+[[nodiscard]] uint16_t TextRewind(TextFile& file);
 
 // True at a Ctrl-Z or at the end of the file.
-uint16_t TextAtEnd(TextFile& file, bool* atEnd);
+[[nodiscard]] uint16_t TextAtEnd(TextFile& file, bool* atEnd);
 // Reads up to cap bytes of the current line. When the line ends within them (its line end, Ctrl-Z or
 // the end of the data), *lineEnded is set and the line end is taken; a Ctrl-Z stays unread.
-uint16_t TextReadPiece(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* length, bool* lineEnded);
+[[nodiscard]] uint16_t TextReadPiece(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* length, bool* lineEnded);
 // Reads a line into at most cap bytes and skips the rest of it.
-uint16_t TextReadLine(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* length);
+[[nodiscard]] uint16_t TextReadLine(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* length);
 
 // Called at the start of a line: passes over whole lines in which the text cannot occur, at the speed
 // of a block search, and stops at the start of a line that may hold it (never after the first line
 // that does) or where the data ends. It may stop early, at a line without the text; a caller that
 // tests each line read then calls it again. The text is not empty.
-uint16_t TextSkipLinesWithout(TextFile& file, const uint8_t* text, uint16_t length);
+[[nodiscard]] uint16_t TextSkipLinesWithout(TextFile& file, const uint8_t* text, uint16_t length);
 
 template <uint16_t N>
-uint16_t TextReadLine(TextFile& file, BoundedText<N>& line) {
-  uint16_t length = 0;
+[[nodiscard]] uint16_t TextReadLine(TextFile& file, BoundedText<N>& line) {
+  uint16_t length = line.length;  // as it was, should the read fail
   uint16_t error = TextReadLine(file, line.chars, N, &length);
   line.length = static_cast<uint8_t>(length);
   return error;
 }
 
-uint16_t TextWrite(TextFile& file, const uint8_t* bytes, uint16_t count);
+[[nodiscard]] uint16_t TextWrite(TextFile& file, const uint8_t* bytes, uint16_t count);
 // The bytes, then CR LF.
-uint16_t TextWriteLine(TextFile& file, const uint8_t* bytes, uint16_t count);
+[[nodiscard]] uint16_t TextWriteLine(TextFile& file, const uint8_t* bytes, uint16_t count);
 
 template <uint16_t N>
-uint16_t TextWriteLine(TextFile& file, const BoundedText<N>& line) {
+[[nodiscard]] uint16_t TextWriteLine(TextFile& file, const BoundedText<N>& line) {
   return TextWriteLine(file, line.chars, line.length);
 }
 
 // Adds the line and CR LF where every reader sees it: at the first Ctrl-Z of the file (which goes, with
 // whatever follows it), or at its end; CR LF comes first when the data there ends inside a line. The
 // place is found in the file as it is now, so a caller sharing the file holds its lock. The line goes
-// in one write; a failure puts the file back as it was, its length and every byte.
-uint16_t TextAppendLine(TextFile& file, const BoundedText<79>& line);
+// in one write, and the file at path, opened again, must then have the size that write gave it; a
+// failure puts the file back as it was, its length and every byte.
+[[nodiscard]] uint16_t TextAppendLine(TextFile& file, const BoundedText<79>& line, const char* path);
 
 // Writes out the buffer and puts the file's data on the disk.
-uint16_t TextSync(TextFile& file);
+[[nodiscard]] uint16_t TextSync(TextFile& file);

@@ -98,8 +98,8 @@ bool ReadLongForm() {
   bool named = LongFormPort(line, &found.PortNumber);
   for (; named && lines < LongFormLines && !DropFileAtEnd(); lines++) {
     ReadDropLine(line);
-    if (lines == 1) found.BaudRate = ParseNumber(line);
-    if (lines == 18) found.MinutesLeft = ParseNumber(line);
+    if (lines == 1) found.BaudRate = ParseNumber(BoundedText<5>(line));
+    if (lines == 18) found.MinutesLeft = ParseNumber(BoundedText<5>(line));
     if (lines == 19) found.AnsiFlag = line == BoundedText<2>("GR");
   }
   if (!named || lines != LongFormLines) return false;
@@ -157,9 +157,9 @@ void ReadDoor32() {
   }
   Settings.PortNumber = commType == 0 ? 0 : 1;
   Settings.LocalFlag = commType == 0;
-  Settings.BaudRate = ParseNumber(lines[2]);
-  Settings.MinutesLeft = ParseNumber(lines[8]);
-  Settings.AnsiFlag = ParseNumber(lines[9]) >= 1;
+  Settings.BaudRate = ParseNumber(BoundedText<5>(lines[2]));
+  Settings.MinutesLeft = ParseNumber(BoundedText<5>(lines[8]));
+  Settings.AnsiFlag = ParseNumber(BoundedText<5>(lines[9])) >= 1;
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ void AskPhone() {
       Entry.Phone = BoundedText<12>("*   ");
       Entry.Phone.AppendText(Ask("Phone number (xxx-xxxx): "));
     } else {
-      Entry.Phone = Ask("Phone number (xxx-xxx-xxxx): ");
+      Entry.Phone = BoundedText<12>(Ask("Phone number (xxx-xxx-xxxx): "));
     }
   } while (!Entry.Phone.Full());
 }
@@ -57,19 +57,19 @@ bool AskForEntry() {
   EntryLine.Clear();
   ClearScreen();
   Colour('Y');
-  Entry.Name = UpperText(Ask("Name (20 characters max): "));
+  Entry.Name = UpperText(BoundedText<20>(Ask("Name (20 characters max): ")));
   Entry.Name.PadTo(20);
   AskPhone();
   Colour('Y');
-  Entry.Baud = Ask("Maximum baud rate: ");
+  Entry.Baud = BoundedText<5>(Ask("Maximum baud rate: "));
   Entry.Baud.PadTo(5);
   Colour('G');
   SendLine("List days/hours of operation (25 characters max .. e.g. 24 HRS 7 DAYS)");
-  Entry.Hours = UpperText(Ask("Available days & hours: "));
+  Entry.Hours = UpperText(BoundedText<25>(Ask("Available days & hours: ")));
   Entry.Hours.PadTo(25);
   Colour('Y');
   SendLine("List the type of board system (8 characters max .. e.g. TANDNET)");
-  Entry.System = UpperText(Ask("Type of system: "));
+  Entry.System = UpperText(BoundedText<8>(Ask("Type of system: ")));
   EntryLine = ComposeEntryLine(Entry);
   SendLine(EntryLine);
   SendLine("  ");

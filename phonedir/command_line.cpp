@@ -9,8 +9,8 @@ constinit FilePath DirectoryArgument;
 
 namespace {
 
-// Kept equal to the package's version by the install test.
-constexpr char VersionLine[] = "phonedoor 1.0.0";
+// The version comes from the build (the project's version in CMakeLists.txt).
+constexpr char VersionLine[] = "phonedoor " PHONEDOOR_VERSION;
 
 constexpr const char* HelpLines[] = {
     "Usage: phonedoor [DROPFILE] [--directory PATH]",

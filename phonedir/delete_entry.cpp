@@ -29,7 +29,8 @@ uint16_t MakeWorkPath() {
 }
 
 // Every way out while the work file is unfinished removes it; the directory file stays as it was.
-void RemoveWorkFile() { platform::FileDelete(WorkPath.text); }
+// On the way out there is no one left to tell when that fails.
+void RemoveWorkFile() { (void)platform::FileDelete(WorkPath.text); }
 
 // Made new under the lock, so that no other node writes it too. Whatever a crash or anyone else left
 // under its name goes first, and a link there is removed, never followed.
@@ -86,7 +87,8 @@ uint16_t CheckWritable() {
 }  // namespace
 
 // The lock is held from the first line read to the rename: another node's add or delete waits, and
-// then works on the new file. A directory file reached through a link is replaced where it lies.
+// then works on the new file. The lock file is not the directory file, which is closed before the
+// rename. A directory file reached through a link is replaced where it lies.
 void DeleteEntry(BoundedText<NameWidth> name) {
   if (!OpenDirectoryForChange(Directory) || !LockDirectory(Directory, OpenDirectoryForChange)) return;
   CheckIo(platform::FileResolveLink(DirectoryPath.text, DirectoryFileName.text, sizeof DirectoryFileName.text),
@@ -98,12 +100,14 @@ void DeleteEntry(BoundedText<NameWidth> name) {
   // On the disk before the rename, so that no crash can leave a directory file with lines missing.
   CheckIo(TextSync(Work), "writing TEMP.lst");
   CheckIo(TextClose(Work), "closing TEMP.lst");
+  CheckIo(TextCheckWritten(Work, WorkPath.text), "writing TEMP.lst");
   CheckIo(CheckWritable(), "replacing PHONE.LST");
-  // From the rename on, the work file's name is free for the next node's delete.
-  platform::SetCleanupHook(nullptr);
-  CheckIo(platform::FileRename(WorkPath.text, DirectoryFileName.text), "replacing PHONE.LST");
-  UnlockDirectory(Directory);
+  // Under SHARE, DOS renames no file that is open, in this program or another.
   CheckIo(TextClose(Directory), "closing PHONE.LST");
+  CheckIo(platform::FileRename(WorkPath.text, DirectoryFileName.text), "replacing PHONE.LST");
+  // Only now is the work file the directory file, and its name free for the next node's delete.
+  platform::SetCleanupHook(nullptr);
+  UnlockDirectory();
 }
 
 void AskAndDeleteEntry() {

@@ -19,13 +19,36 @@ void TakeColumns(const BoundedText<79>& line, uint16_t column, BoundedText<N>& f
 // The file is shared with the board's own tools, and an editor on Linux ends its lines in a bare LF.
 constexpr LineEnds DirectoryLineEnds = LineEnds::CrOrLf;
 
+constexpr char LockName[] = "PHONE.LCK";
+constinit platform::FileHandle LockFile = 0;
+
+// The lock file beside the directory file itself (where a link leads), made empty when it is missing
+// and then never changed, replaced or removed: every node locks the one file, whatever renames the
+// directory file meets, and a delete may close the directory file before its rename.
+uint16_t OpenLockFile() {
+  FilePath target, lock;
+  if (uint16_t error = platform::FileResolveLink(DirectoryPath.text, target.text, sizeof target.text)) return error;
+  if (!JoinFilePath(lock, target.text, platform::FolderLength(target.text), LockName)) return platform::ErrPathNotFound;
+  for (;;) {
+    uint16_t error = platform::FileOpenReadWrite(lock.text, &LockFile);
+    if (error != platform::ErrFileNotFound) return error;
+    error = platform::FileCreateNew(lock.text, &LockFile);
+    if (error != platform::ErrFileExists) return error;
+  }
+}
+
+// The file that an add makes where there is none: the one a link names when the path is a link.
+constinit FilePath MadePath;
+
+// Only a file (or a folder on its path) that is not there means no file; any other failure is not
+// taken for one.
+bool NotThere(uint16_t error) { return error == platform::ErrFileNotFound || error == platform::ErrPathNotFound; }
+
 }  // namespace
 
-BoundedText<30> UpperText(const BoundedText<30>& text) {
-  BoundedText<30> upper = text;
-  for (uint16_t i = 0; i < upper.Length(); i++)
-    if (upper.chars[i] >= 'a' && upper.chars[i] <= 'z') upper.chars[i] = static_cast<uint8_t>(upper.chars[i] - 32);
-  return upper;
+void UpperBytes(uint8_t* chars, uint16_t length) {
+  for (uint16_t i = 0; i < length; i++)
+    if (chars[i] >= 'a' && chars[i] <= 'z') chars[i] = static_cast<uint8_t>(chars[i] - 32);
 }
 
 BoundedText<79> ComposeEntryLine(const DirectoryEntry& entry) {
@@ -57,8 +80,10 @@ bool OpenDirectoryForReading(TextFile& file) {
 }
 
 bool OpenDirectoryForChange(TextFile& file) {
-  return TextOpenReadWrite(file, DirectoryPath.text, DirectoryLineEnds) == 0 ||
-         TextOpenRead(file, DirectoryPath.text, DirectoryLineEnds) == 0;
+  uint16_t error = TextOpenReadWrite(file, DirectoryPath.text, DirectoryLineEnds);
+  if (NotThere(error)) return false;
+  CheckIo(error, "opening PHONE.LST");
+  return true;
 }
 
 bool DirectoryAtEnd(TextFile& file) {
@@ -76,34 +101,40 @@ void SkipDirectoryLinesWithout(TextFile& file, const BoundedText<20>& text) {
 }
 
 bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file)) {
-  for (;;) {
-    CheckIo(platform::FileLock(file.handle), "locking PHONE.LST");
-    bool same = false;
-    CheckIo(platform::FileIsNamed(file.handle, DirectoryPath.text, &same), "locking PHONE.LST");
-    if (same) return true;
-    UnlockDirectory(file);
-    CloseDirectory(file);
-    if (!reopen(file)) return false;
-  }
+  CheckIo(OpenLockFile(), "locking PHONE.LST");
+  CheckIo(platform::FileLock(LockFile), "locking PHONE.LST");
+  bool same = false;
+  CheckIo(platform::FileIsNamed(file.handle, DirectoryPath.text, &same), "locking PHONE.LST");
+  if (same) return true;
+  CloseDirectory(file);
+  if (reopen(file)) return true;
+  UnlockDirectory();
+  return false;
 }
 
-void UnlockDirectory(TextFile& file) { CheckIo(platform::FileUnlock(file.handle), "locking PHONE.LST"); }
+void UnlockDirectory() {
+  CheckIo(platform::FileUnlock(LockFile), "locking PHONE.LST");
+  CheckIo(platform::FileClose(LockFile), "locking PHONE.LST");
+}
 
+// The file is made only where nothing has its name, so that an existing one is never emptied: when
+// another node made it first, it is opened as it is.
 bool OpenDirectoryForAppending(TextFile& file) {
-  platform::FileHandle probe;
-  if (platform::FileOpenRead(DirectoryPath.text, &probe) != 0) {
-    CheckIo(TextCreate(file, DirectoryPath.text), "creating PHONE.LST");
-    return true;
+  while (!OpenDirectoryForChange(file)) {
+    CheckIo(platform::FileResolveLink(DirectoryPath.text, MadePath.text, sizeof MadePath.text), "creating PHONE.LST");
+    uint16_t error = TextCreateNew(file, MadePath.text, DirectoryLineEnds);
+    if (error != platform::ErrFileExists) {
+      CheckIo(error, "creating PHONE.LST");
+      break;
+    }
   }
-  platform::FileClose(probe);
-  CheckIo(TextOpenReadWrite(file, DirectoryPath.text, DirectoryLineEnds), "opening PHONE.LST");
   return true;
 }
 
 void WriteDirectoryLine(TextFile& file, const BoundedText<79>& line) {
   LockDirectory(file, OpenDirectoryForAppending);
-  CheckIo(TextAppendLine(file, line), "writing PHONE.LST");
-  UnlockDirectory(file);
+  CheckIo(TextAppendLine(file, line, DirectoryPath.text), "writing PHONE.LST");
+  UnlockDirectory();
 }
 
 void CloseDirectory(TextFile& file) { CheckIo(TextClose(file), "closing PHONE.LST"); }

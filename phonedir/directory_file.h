@@ -24,15 +24,21 @@ inline constexpr uint16_t NameColumn = 1, PhoneColumn = 23, BaudColumn = 37, Hou
 extern constinit DirectoryEntry Entry;
 extern constinit BoundedText<79> EntryLine;
 
-// Only a to z change.
-BoundedText<30> UpperText(const BoundedText<30>& text);
+// Only a to z change: in place over a text's bytes, and as a copy of the same bound.
+void UpperBytes(uint8_t* chars, uint16_t length);
+template <uint16_t N>
+BoundedText<N> UpperText(BoundedText<N> text) {
+  UpperBytes(text.chars, text.length);
+  return text;
+}
 // name, "  ", phone, "  ", baud, "  ", hours, " ", system: the fields already in their stored forms.
 BoundedText<79> ComposeEntryLine(const DirectoryEntry& entry);
 DirectoryEntry SplitEntryLine(const BoundedText<79>& line);
 
 // The directory file by DirectoryPath. False when it cannot be opened: that opening is handled.
 bool OpenDirectoryForReading(TextFile& file);
-// For a delete: for reading and writing, or for reading alone when it may not be written.
+// For reading and writing. False when there is no file; any other failure is the run-time report, as a
+// file that may not be written cannot be changed.
 bool OpenDirectoryForChange(TextFile& file);
 bool DirectoryAtEnd(TextFile& file);
 void ReadDirectoryLine(TextFile& file, BoundedText<79>& line);
@@ -40,12 +46,14 @@ void ReadDirectoryLine(TextFile& file, BoundedText<79>& line);
 void SkipDirectoryLinesWithout(TextFile& file, const BoundedText<20>& text);
 
 // Several nodes share the file, and a delete replaces it by a rename while others hold it open. The
-// lock is taken on the file that DirectoryPath names when it is granted: the file open in file when
-// that is still the one, else the one reopened by the path. False when reopen finds no file.
+// lock is held on PHONE.LCK beside it, which is never replaced; once it is granted, the file that
+// DirectoryPath names is the one in file, reopened by the path when another took its name meanwhile.
+// False, and the lock given up, when reopen finds no file.
 bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file));
-void UnlockDirectory(TextFile& file);
+void UnlockDirectory();
 
-// Opens the file for appending, creating it when it is missing; nothing in it changes yet.
+// Opens the file for appending, creating it when it is missing (where a link points, when the path is
+// a link to a file not made yet); nothing in it changes yet.
 bool OpenDirectoryForAppending(TextFile& file);
 // Under the lock, the line goes after the last line of the file as it is then (see TextAppendLine).
 void WriteDirectoryLine(TextFile& file, const BoundedText<79>& line);

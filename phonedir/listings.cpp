@@ -7,8 +7,6 @@
 #include "door/caller_link.h"
 #include "door/dialogue.h"
 
-constinit bool ListAllFlag = false;
-
 namespace {
 
 constexpr int16_t RowsPerPage = 15;
@@ -73,25 +71,26 @@ bool Occurs(const BoundedText<20>& text, const BoundedText<79>& line) {
   return text.Empty() || FindText(line.chars, uint16_t{0}, line.Length(), text.chars, text.Length()) < line.Length();
 }
 
-bool Matches(char kind, const BoundedText<20>& wanted, const BoundedText<79>& line) {
+bool Matches(ListingKind kind, const BoundedText<20>& wanted, const BoundedText<79>& line) {
   switch (kind) {
-    case AreaCodeListing: return ColumnsAre(line, PhoneColumn, AreaCodeWidth, wanted);
-    case BoardTypeListing: return ColumnsAre(line, SystemColumn, BoardTypeWidth, wanted);
-    default: return ListAllFlag || (!line.Empty() && Occurs(wanted, line));
+    case ListingKind::Every: return true;
+    case ListingKind::AreaCode: return ColumnsAre(line, PhoneColumn, AreaCodeWidth, wanted);
+    case ListingKind::BoardType: return ColumnsAre(line, SystemColumn, BoardTypeWidth, wanted);
+    default: return !line.Empty() && Occurs(wanted, line);
   }
 }
 
 // The question of the kind, its answer in the form that is compared with the stored lines.
-BoundedText<20> AskFor(char kind) {
-  if (kind == TextListing && ListAllFlag) return {};
+BoundedText<20> AskFor(ListingKind kind) {
+  if (kind == ListingKind::Every) return {};
   InColour('W');
   switch (kind) {
-    case AreaCodeListing: {
-      BoundedText<AreaCodeWidth> code = PromptLine("          Which area code (Local = '*')? ");
+    case ListingKind::AreaCode: {
+      BoundedText<AreaCodeWidth> code(PromptLine("          Which area code (Local = '*')? "));
       // The area-code columns of a local number hold "*" and two blanks.
       return code == BoundedText<1>("*") ? BoundedText<20>("*  ") : BoundedText<20>(code);
     }
-    case BoardTypeListing:
+    case ListingKind::BoardType:
       return UpperText(BoundedText<BoardTypeWidth>(PromptLine("          Which board system? ")));
     default: return UpperText(BoundedText<20>(PromptLine("          Search string: ")));
   }
@@ -145,7 +144,7 @@ void ShowEntryRow(const DirectoryEntry& entry) {
   SendLine(Shown(entry.System));
 }
 
-void ListEntries(char kind) {
+void ListEntries(ListingKind kind) {
   if (!OpenDirectoryForReading(Listing)) {
     SendLine("No listings available");
     return;
@@ -155,7 +154,7 @@ void ListEntries(char kind) {
   ShowListHeader();
   // A search passes over the lines without the text at block speed; the lines it stops at are
   // tested as every line is.
-  bool skipping = kind == TextListing && !ListAllFlag && !wanted.Empty();
+  bool skipping = kind == ListingKind::Search && !wanted.Empty();
   int16_t shown = 0;
   for (;;) {
     if (skipping) SkipDirectoryLinesWithout(Listing, wanted);
@@ -175,16 +174,10 @@ void ListEntries(char kind) {
   EndOfListing();
 }
 
-void ListAllEntries() {
-  ListAllFlag = true;
-  ListEntries(TextListing);
-}
+void ListAllEntries() { ListEntries(ListingKind::Every); }
 
-void ListByAreaCode() { ListEntries(AreaCodeListing); }
+void ListByAreaCode() { ListEntries(ListingKind::AreaCode); }
 
-void ListByBoardType() { ListEntries(BoardTypeListing); }
+void ListByBoardType() { ListEntries(ListingKind::BoardType); }
 
-void SearchEntries() {
-  ListAllFlag = false;
-  ListEntries(TextListing);
-}
+void SearchEntries() { ListEntries(ListingKind::Search); }

@@ -4,13 +4,11 @@
 #pragma once
 #include "phonedir/directory_file.h"
 
-// The kinds of listing, carried as the characters 1 to 3.
-inline constexpr char TextListing = '1', AreaCodeListing = '2', BoardTypeListing = '3';
+// What a listing shows: every entry (choice 3), the lines holding a text asked for (choice 6), or the
+// entries of the area code or board type asked for (choices 4 and 5).
+enum class ListingKind : uint8_t { Every, Search, AreaCode, BoardType };
 
-// Set by choices 3 and 6 before a text listing: true shows every entry, false asks for a search text.
-extern constinit bool ListAllFlag;
-
-void ListEntries(char kind);
+void ListEntries(ListingKind kind);
 void ShowListHeader();
 void ShowEntryRow(const DirectoryEntry& entry);
 

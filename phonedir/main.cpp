@@ -2,6 +2,7 @@
 #include "phonedir/main.h"
 
 #include "base/console_note.h"
+#include "base/runtime_error.h"
 #include "door/caller_link.h"
 #include "door/dialogue.h"
 #include "phonedir/add_entry.h"
@@ -40,9 +41,20 @@ bool IsFoundFile(const char* path) {
   return (attributes & (platform::AttrDirectory | platform::AttrVolume)) == 0;
 }
 
+// A replace cut short may have left the file under its backup name alone: it is put back first, and
+// the sysop is told.
+void Restore(const char* path) {
+  bool restored = false;
+  CheckIo(platform::FileRestore(path, &restored), "restoring PHONE.LST");
+  if (restored) ConsoleNote({path, ": put back from its backup, which a replace cut short had left"});
+}
+
+// A folder of PATH holds the file, or its backup, which then is put back.
 bool TryCandidate(const char* folder, uint16_t length) {
   FilePath candidate;
-  if (!JoinFilePath(candidate, folder, length, DirectoryName) || !IsFoundFile(candidate.text)) return false;
+  if (!JoinFilePath(candidate, folder, length, DirectoryName)) return false;
+  Restore(candidate.text);
+  if (!IsFoundFile(candidate.text)) return false;
   DirectoryPath = candidate;
   return true;
 }
@@ -50,7 +62,10 @@ bool TryCandidate(const char* folder, uint16_t length) {
 // The directory that --directory names takes the place of the search.
 bool UseDirectoryArgument() {
   if (DirectoryArgument.Empty()) return false;
-  if (JoinFilePath(DirectoryPath, DirectoryArgument.text, DirectoryArgument.Length(), DirectoryName)) return true;
+  if (JoinFilePath(DirectoryPath, DirectoryArgument.text, DirectoryArgument.Length(), DirectoryName)) {
+    Restore(DirectoryPath.text);
+    return true;
+  }
   ConsoleNote({"--directory: the path of PHONE.LST there is too long; it is looked for as without it"});
   return false;
 }
@@ -78,13 +93,17 @@ void SendNoticeLine(const BoundedText<255>& lead, const BoundedText<255>& trail)
 
 }  // namespace
 
+// A backup in the current directory is a node's own leftover more often than the shared file: it
+// counts only when no folder of PATH holds the file or its backup.
 void LocateDirectory() {
+  if (UseDirectoryArgument()) return;
   DirectoryPath = FilePath(DirectoryName);
   if (IsFoundFile(DirectoryName)) return;
   char entry[FilePath::Capacity + 1];
   uint16_t length = 0;
   for (uint32_t next = 0; platform::NextPathEntry(&next, entry, sizeof entry, &length);)
     if (length < sizeof entry && TryCandidate(entry, length)) return;
+  Restore(DirectoryName);
 }
 
 void ShowBanner() {
@@ -126,7 +145,7 @@ void PhoneDoorMain() {
   if (!OpenPort(Settings.PortNumber, Settings.BaudRate, 'N', 8, 1)) platform::Exit(0);
   ClearScreen();
   if (!CarrierPresent()) DoorExit();
-  if (!UseDirectoryArgument()) LocateDirectory();
+  LocateDirectory();
   MainMenu();
   DoorExit();
 }

@@ -6,6 +6,7 @@
 extern constinit FilePath DirectoryPath;
 
 [[noreturn]] void PhoneDoorMain();
+// The directory file: where --directory says, else found in the current directory or along PATH.
 void LocateDirectory();
 void ShowBanner();
 void MainMenu();

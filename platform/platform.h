@@ -8,6 +8,10 @@
 
 namespace platform {
 
+// After a failed call, whatever it hands back through a pointer (a handle, a count, a size, a flag) is
+// as it was before the call; only the bytes of a buffer it was given to fill may have changed. The
+// error number of a File call is never dropped unread.
+
 // DOS error numbers as the run-time report and the exit status give them.
 enum : uint16_t {
   ErrNone = 0,
@@ -85,31 +89,36 @@ using FileHandle = int16_t;
 
 enum : uint8_t { AttrReadOnly = 0x01, AttrVolume = 0x08, AttrDirectory = 0x10 };
 
-uint16_t FileOpenRead(const char* path, FileHandle* handle);
-uint16_t FileOpenReadWrite(const char* path, FileHandle* handle);
+[[nodiscard]] uint16_t FileOpenRead(const char* path, FileHandle* handle);
+[[nodiscard]] uint16_t FileOpenReadWrite(const char* path, FileHandle* handle);
 // A new, empty file; an existing one of the same name is emptied.
-uint16_t FileCreate(const char* path, FileHandle* handle);
+[[nodiscard]] uint16_t FileCreate(const char* path, FileHandle* handle);
 // A new, empty file that nothing else had under its name: whatever exists there (a link included,
 // which is never followed) fails with ErrFileExists. DOS: function 5Bh.
-uint16_t FileCreateNew(const char* path, FileHandle* handle);
+[[nodiscard]] uint16_t FileCreateNew(const char* path, FileHandle* handle);
 // Counts run up to FileBlockSize (file_block.h, which the platform's build finds).
-uint16_t FileRead(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount* got);
-uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, ByteCount count);
-uint16_t FileSize(FileHandle handle, uint32_t* size);
-uint16_t FileSeek(FileHandle handle, uint32_t position);
+[[nodiscard]] uint16_t FileRead(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount* got);
+[[nodiscard]] uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, ByteCount count);
+// Sizes and positions are FileOffset (file_block.h), as wide as the system's files.
+[[nodiscard]] uint16_t FileSize(FileHandle handle, FileOffset* size);
+[[nodiscard]] uint16_t FileSeek(FileHandle handle, FileOffset position);
 // Cuts the file at the current position.
-uint16_t FileTruncate(FileHandle handle);
+[[nodiscard]] uint16_t FileTruncate(FileHandle handle);
 // Puts what was written on the disk itself, so that a rename after it never shows a partial file.
-uint16_t FileSync(FileHandle handle);
-uint16_t FileClose(FileHandle handle);
-uint16_t FileDelete(const char* path);
+[[nodiscard]] uint16_t FileSync(FileHandle handle);
+[[nodiscard]] uint16_t FileClose(FileHandle handle);
+[[nodiscard]] uint16_t FileDelete(const char* path);
 // Moves from over to; an existing to is replaced in one step where the system can.
-uint16_t FileRename(const char* from, const char* to);
-uint16_t FileAttributes(const char* path, uint8_t* attributes);
+[[nodiscard]] uint16_t FileRename(const char* from, const char* to);
+[[nodiscard]] uint16_t FileAttributes(const char* path, uint8_t* attributes);
+// A DOS replace cut short (platform/dos/replace.h) can leave a file under its backup name alone: the
+// name with the extension "$$$". When path is missing and its backup is there, the backup takes the
+// name again and *restored is set; otherwise nothing changes.
+[[nodiscard]] uint16_t FileRestore(const char* path, bool* restored);
 // The path of the file itself that path names: a symbolic link is followed to the file it points to
 // (cap bytes at most, NUL included; ErrPathNotFound when that does not fit). Any other path comes back
 // as it is, and so does every path on DOS, which has no links.
-uint16_t FileResolveLink(const char* path, char* out, uint16_t cap);
+[[nodiscard]] uint16_t FileResolveLink(const char* path, char* out, uint16_t cap);
 
 // Several programs may share a file: the lock keeps all but one of them from changing it at a time.
 // FileLock locks the whole file of handle, every byte present and to come, against the locks of every
@@ -121,12 +130,12 @@ uint16_t FileResolveLink(const char* path, char* out, uint16_t cap);
 // DOS: function 5Ch over offset 0 and length FFFFFFFFh, tried again until the wait is over; where the
 // system has no locking (error 1, no SHARE loaded) the call succeeds and the file stays unlocked.
 inline constexpr uint16_t FileLockWaitSeconds = 5;
-uint16_t FileLock(FileHandle handle);
-uint16_t FileUnlock(FileHandle handle);
+[[nodiscard]] uint16_t FileLock(FileHandle handle);
+[[nodiscard]] uint16_t FileUnlock(FileHandle handle);
 // Whether path still names the file open on handle, or another file took its name (a rename by
 // another program replaced it; a missing file is another file). Linux: the same device and inode.
 // DOS, which keeps no file identity: the directory entry of path has the handle's size, date and time.
-uint16_t FileIsNamed(FileHandle handle, const char* path, bool* same);
+[[nodiscard]] uint16_t FileIsNamed(FileHandle handle, const char* path, bool* same);
 
 // ---- Ways out ----
 // The hook that gives the line back (ClosePort). Exit, a run-time error and the stop signals run it.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures the door's speed, each figure beside a reference run on the same machine in the same run
-# (grep, a minimal C program), and prints one table. The door is driven as a caller drives it: a
-# Release build on one end of a socket pair, answers typed at its prompts.
+# (grep, minimal C programs doing the same work, in bench/), and prints one table. The door is driven
+# as a caller drives it: a Release build on one end of a socket pair, answers typed at its prompts.
 #
 #   scripts/bench.sh                  directory files of 10,000, 100,000 and 1,000,000 entries
 #   scripts/bench.sh --quick          10,000 entries only, one run of each: keeps the command working
@@ -40,6 +40,9 @@ tools=$build/bench-tools
 mkdir -p "$tools"
 c++ -std=c++20 -O2 -Wall -Wextra -o "$tools/drive" "$top/bench/drive.cpp"
 drive=$tools/drive
+for reference in listing-reference delete-reference; do
+  cc -O2 -Wall -Wextra -o "$tools/$reference" "$top/bench/$reference.c"
+done
 work=$(mktemp -d /tmp/phonedoor-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 strace=$(command -v strace || true)
@@ -48,6 +51,8 @@ export LC_ALL=C
 menu='Your choice (1-7): '
 no_match=XYZZY        # found in no entry
 one_percent=QUILLNET  # the board type of every hundredth entry
+few_code=808          # the area code of five entries in every file
+few_type=HERMIT       # their board type
 doomed='DELETE ME BOARD'
 
 # --- the directory files -----------------------------------------------------------------------
@@ -104,9 +109,11 @@ net() {  # KIND SIZE [BASELINE-SIZE] -> "wall_ms cpu_ms rss_kb pages baseline_rs
   echo "$(calc %.1f "${with[0]} - ${without[0]}") $(calc %.1f "${with[1]} - ${without[1]}") ${with[2]} ${with[3]} ${without[2]}"
 }
 
+# With fresh set, a copy of that file is put at $copy before each run, for a reference that changes it.
 reference() {  # COMMAND... -> "wall_ms cpu_ms", medians
   local walls="" cpus="" result
   for _ in $(seq "$runs"); do
+    [ -z "${fresh:-}" ] || cp "$fresh" "$copy"
     result=$("$drive" time -- "$@")
     walls="$walls $(field wall_ms "$result")"
     cpus="$cpus $(field cpu_ms "$result")"
@@ -116,15 +123,19 @@ reference() {  # COMMAND... -> "wall_ms cpu_ms", medians
 
 # --- the calls -----------------------------------------------------------------------------------
 
-# A search: menu choice 6, the text, "Y" at every page, "E" at the end. The door finds the file on
-# its PATH, as a board's shared directory is found.
-search() {  # TEXT [WRAPPER...] ; SIZE in $size
-  local text=$1; shift
-  "$drive" call -C "$(new_node)" -E "PATH=$work/data/$size" "wait:$menu" "type:6" "wait:Search string: " \
+# A listing: the menu choice, the answer to its question, "Y" at every page, "E" at the end. The door
+# finds the file on its PATH, as a board's shared directory is found.
+listing() {  # CHOICE QUESTION TEXT [WRAPPER...] ; SIZE in $size
+  local choice=$1 question=$2 text=$3; shift 3
+  "$drive" call -C "$(new_node)" -E "PATH=$work/data/$size" "wait:$menu" "type:$choice" "wait:$question" \
     "send:$text" "wait:$text" mark "type:" pages mark "wait:(M)enu or (E)xit? " "type:E" -- "$@" "$door"
 }
+search() { listing 6 "Search string: " "$@"; }  # TEXT [WRAPPER...] ; SIZE in $size
 search_none() { size=$1 search "$no_match"; }
 search_some() { size=$1 search "$one_percent"; }
+by_area_few() { size=$1 listing 4 "Which area code (Local = '*')? " "$few_code"; }
+by_type_few() { size=$1 listing 5 "Which board system? " "$few_type"; }
+by_type_some() { size=$1 listing 5 "Which board system? " "$one_percent"; }
 
 # A delete of the one entry of that name. Size 0 is a node with no directory file, where the delete
 # does nothing: its baseline, so that the door's figure keeps the file work and the fsync that the
@@ -168,6 +179,38 @@ idle_at_menu() {  # [WRAPPER...]
   "$drive" call -C "$(new_node 10)" -E PATH= "wait:$menu" mark "idle:$idle_seconds" mark "type:7" -- "$@" "$door"
 }
 
+# The CPU of a listing of the 1 % board ($matches rows of the file of $n entries) less that of one on
+# 10 entries. At a million entries one run: its hundreds of pages take a minute of the caller's
+# answers. Each page's prompt sleeps three 50-ms polls (before the "Y", after it, after the Enter):
+# fixed waits whose own CPU a process that only sleeps them shows, measured alongside and taken off.
+paged_cpu() {  # KIND -> "own_cpu_ms cpu_ms poll_cpu_ms polls pages"
+  local some_runs=$runs polls figures wall cpu rss pages base_rss poll_cpu
+  [ "$n" -lt 1000000 ] || some_runs=1
+  polls=$((3 * (matches / 15)))
+  "$drive" sleeps "$polls" 50 >"$work/polls" &
+  figures=$(runs=$some_runs net "$1" "$n")
+  wait $!
+  poll_cpu=$(field cpu_ms "$(cat "$work/polls")")
+  read -r wall cpu rss pages base_rss <<<"$figures"
+  [ "$pages" -eq $((matches / 15)) ] || { echo "bench: $1 showed $pages pages for $matches matches" >&2; exit 1; }
+  echo "$(calc %.1f "$cpu - $poll_cpu") $cpu $poll_cpu $polls $pages"
+}
+
+# A column listing of the five boards that every file holds, the baseline's too: their rows cancel,
+# and the figure is the passing over the other lines.
+few_rows() {  # LABEL KIND MODE TEXT ; the file of $n entries in $file
+  local label=$1 kind=$2 mode=$3 text=$4 figures wall cpu rss pages base_rss cwall ccpu
+  [ "$("$tools/listing-reference" "$mode" "$text" "$file" | grep -c '')" -eq 5 ] ||
+    { echo "bench: the file has not five boards of $text" >&2; exit 1; }
+  figures=$(net "$kind" "$n")
+  read -r wall cpu rss pages base_rss <<<"$figures"
+  figures=$(reference "$tools/listing-reference" "$mode" "$text" "$file")
+  read -r cwall ccpu <<<"$figures"
+  row "by $label, 5 rows, $(entries "$n") entries" "$wall ms (CPU $cpu ms)" \
+    "C program that reads and compares the columns $(calc %.1f "$cwall") ms (CPU $(calc %.1f "$ccpu") ms)" \
+    "$(ratio "$wall" "$cwall") (CPU $(ratio "$cpu" "$ccpu"))"
+}
+
 # --- the measurements ------------------------------------------------------------------------------
 
 for n in $sizes 10; do cat "$(directory "$n")" >/dev/null; done  # into the page cache, for both sides
@@ -181,6 +224,10 @@ for n in $sizes; do
   mib=$(calc %.1f "$(stat -c %s "$file") / 1048576")
   [ "$(grep -c -F "$no_match" "$file" || true)" -eq 0 ] || { echo "bench: $no_match is in the file" >&2; exit 1; }
   matches=$(grep -c -F "$one_percent" "$file")
+  for mode in text type; do
+    [ "$("$tools/listing-reference" "$mode" "$one_percent" "$file" | grep -c '')" -eq "$matches" ] ||
+      { echo "bench: the reference $mode listing printed other rows than grep found" >&2; exit 1; }
+  done
 
   figures=$(net search_none "$n")
   read -r wall cpu rss pages base_rss <<<"$figures"
@@ -191,39 +238,42 @@ for n in $sizes; do
   row "search, no match, $(entries "$n") entries ($mib MiB)" "$wall ms (CPU $cpu ms)" "\`grep -c -F\` $(calc %.1f "$gwall") ms" \
     "$(ratio "$wall" "$gwall")"
 
-  # At a million entries one run: its hundreds of pages take a minute of the caller's answers.
-  # Each page's prompt sleeps three 50-ms polls (before the "Y", after it, after the Enter): fixed
-  # waits whose own CPU a process that only sleeps them shows, measured alongside.
-  some_runs=$runs
-  [ "$n" -lt 1000000 ] || some_runs=1
-  polls=$((3 * (matches / 15)))
-  "$drive" sleeps "$polls" 50 >"$work/polls" &
-  figures=$(runs=$some_runs net search_some "$n")
-  wait $!
-  poll_cpu=$(field cpu_ms "$(cat "$work/polls")")
-  read -r wall cpu rss pages base_rss <<<"$figures"
-  [ "$pages" -eq $((matches / 15)) ] || { echo "bench: the 1 % search showed $pages pages for $matches matches" >&2; exit 1; }
+  figures=$(paged_cpu search_some)
+  read -r own cpu poll_cpu polls pages <<<"$figures"
   figures=$(reference grep -c -F "$one_percent" "$file")
   read -r gwall gcpu <<<"$figures"
-  own=$(calc %.1f "$cpu - $poll_cpu")
+  figures=$(reference "$tools/listing-reference" text "$one_percent" "$file")
+  read -r cwall ccpu <<<"$figures"
   row "search, 1 % matching ($(entries "$matches") rows, $((pages + 1)) pages), $(entries "$n") entries" \
-    "CPU $own ms, less the $polls page polls' $poll_cpu ms (CPU $cpu ms in all)" "\`grep -c -F\` CPU $(calc %.1f "$gcpu") ms" \
-    "$(ratio "$own" "$gcpu") ($(ratio "$cpu" "$gcpu") in all)"
+    "CPU $own ms, less the $polls page polls' $poll_cpu ms (CPU $cpu ms in all)" \
+    "\`grep -c -F\` CPU $(calc %.1f "$gcpu") ms; C program that reads, finds and prints the lines CPU $(calc %.1f "$ccpu") ms" \
+    "$(ratio "$own" "$gcpu") grep, $(ratio "$own" "$ccpu") C ($(ratio "$cpu" "$gcpu") grep in all)"
+
+  few_rows "area code" by_area_few area "$few_code"
+  few_rows "board type" by_type_few type "$few_type"
+
+  figures=$(paged_cpu by_type_some)
+  read -r own cpu poll_cpu polls pages <<<"$figures"
+  figures=$(reference "$tools/listing-reference" type "$one_percent" "$file")
+  read -r cwall ccpu <<<"$figures"
+  row "by board type, 1 % matching ($(entries "$matches") rows, $((pages + 1)) pages), $(entries "$n") entries" \
+    "CPU $own ms, less the $polls page polls' $poll_cpu ms (CPU $cpu ms in all)" \
+    "\`grep -c -F\` CPU $(calc %.1f "$gcpu") ms; C program that compares the columns and prints the rows CPU $(calc %.1f "$ccpu") ms" \
+    "$(ratio "$own" "$gcpu") grep, $(ratio "$own" "$ccpu") C"
 
   figures=$(net delete_one "$n" 0)
   read -r wall cpu rss pages base_rss <<<"$figures"
   copy=$work/reference.lst
-  dwalls=""
-  for _ in $(seq "$runs"); do
-    cp "$file" "$copy"
-    # shellcheck disable=SC2016
-    result=$("$drive" time -- sh -c 'grep -v "^$1" "$2" >"$2.new"; sync "$2.new" && mv "$2.new" "$2"' \
-      sh "$(printf '%-20s' "$doomed")" "$copy")
-    dwalls="$dwalls $(field wall_ms "$result")"
-  done
-  dwall=$(calc %.1f "$(median <<<"$dwalls")")
-  row "delete of one name, $(entries "$n") entries" "$wall ms (CPU $cpu ms)" "\`grep -v\` + fsync + rename $dwall ms" \
-    "$(ratio "$wall" "$dwall")"
+  figures=$(fresh=$file reference "$tools/delete-reference" "$doomed" "$copy")
+  read -r cwall ccpu <<<"$figures"
+  [ "$(grep -c '' "$copy")" -eq $((n - 1)) ] || { echo "bench: the reference delete left the wrong lines" >&2; exit 1; }
+  # shellcheck disable=SC2016
+  figures=$(fresh=$file reference sh -c 'grep -v "^$1" "$2" >"$2.new"; sync "$2.new" && mv "$2.new" "$2"' \
+    sh "$(printf '%-20s' "$doomed")" "$copy")
+  read -r gwall gcpu <<<"$figures"
+  row "delete of one name, $(entries "$n") entries" "$wall ms (CPU $cpu ms)" \
+    "C program that reads, writes, fsyncs and renames $(calc %.1f "$cwall") ms (CPU $(calc %.1f "$ccpu") ms); \`grep -v\` + fsync + rename $(calc %.1f "$gwall") ms" \
+    "$(ratio "$wall" "$cwall") C, CPU $(ratio "$cpu" "$ccpu") C ($(ratio "$wall" "$gwall") \`grep -v\`)"
 
   figures=$(net add_one "$n")
   read -r wall cpu rss pages base_rss <<<"$figures"
@@ -301,8 +351,10 @@ from the Enter that ends the caller's answer to the last byte of the door's repl
 on a 10-entry file (that call holds the prompts' fixed 50-ms polls); its CPU is the door's user and
 system time less that call's. That file has 10 entries, but for the delete it is missing (the delete
 then does nothing), so the door's delete keeps its writes and its fsync, as the reference does. The
-1 % search is compared by CPU time, as its wall time is mostly the caller's "Y" at each page; its
-pages' prompts sleep three fixed 50-ms polls each, whose own cost (a wake-up from each sleep) is
-measured by a process that sleeps as many and taken off. Reads, writes and wake-ups are counted by
-strace.
+1 % listings are compared by CPU time, as their wall time is mostly the caller's "Y" at each page;
+their pages' prompts sleep three fixed 50-ms polls each, whose own cost (a wake-up from each sleep)
+is measured by a process that sleeps as many and taken off. The C programs (bench/) read the file in
+1-MiB blocks: the listing's prints the door's rows, the same bytes, once, on a pipe (the door sends
+them on the line and echoes them on its standard output); the delete's writes the kept runs straight
+from the read block. Reads, writes and wake-ups are counted by strace.
 EOF

@@ -5,8 +5,9 @@
 #
 # Each node gets its own directory, where the board writes that node's drop file; all of them use
 # BASE/phonedoor/PHONE.LST, which the first entry added creates. Changes to it are made under a lock
-# and replaced in one rename, so nodes may add and delete at the same moment. The door's user needs
-# to write that directory (a delete puts its work file TEMP.lst beside PHONE.LST).
+# (on PHONE.LCK beside it) and replaced in one rename, so nodes may add and delete at the same moment.
+# The door's user needs to write that directory (a delete puts its work file TEMP.lst beside
+# PHONE.LST).
 set -eu
 nodes=${1:-4}
 base=${2:-/srv/bbs}

@@ -4,9 +4,9 @@
 namespace dos {
 
 uint16_t CriticalErrorNumber(uint16_t di) {
-  constexpr uint16_t WriteProtected = 19, GeneralFailure = 31;
+  constexpr uint16_t WriteProtected = 19, GeneralFailure = 31, LockViolation = 33;
   uint16_t code = di & 0xFF;
-  return code <= GeneralFailure - WriteProtected ? WriteProtected + code : GeneralFailure;
+  return code <= LockViolation - WriteProtected ? WriteProtected + code : GeneralFailure;
 }
 
 uint16_t CallResult(bool carry, uint16_t ax, bool pending, uint16_t di) {

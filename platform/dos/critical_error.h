@@ -9,7 +9,8 @@ namespace dos {
 inline constexpr uint16_t ErrFailOnCriticalError = 83;
 
 // The DOS error number of a critical error: DI's low byte counts from 19 (write-protected disk) to
-// 31 (general failure); anything beyond is a general failure.
+// 31 (general failure), then 32 (sharing violation) and 33 (lock violation), which SHARE may raise;
+// anything beyond is a general failure.
 uint16_t CriticalErrorNumber(uint16_t di);
 
 // The result of an int 21h call: 0 without carry, else its error, or the critical error's number

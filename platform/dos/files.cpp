@@ -1,5 +1,5 @@
 // Files over int 21h handles. DOS's rename cannot replace, so a rename onto an existing file is the
-// replace sequence of replace.h, and a file looked for and missing is first recovered from it.
+// replace sequence of replace.h, and a file that it left under the backup name alone is put back.
 #include "platform/dos/dos.h"
 #include "platform/dos/replace.h"
 #include "platform/platform.h"
@@ -10,16 +10,9 @@ using dos::Call;
 using dos::Offset;
 using dos::Registers;
 
-uint16_t Attributes(const char* path, uint8_t* attributes) {
-  Registers r{.ax = 0x4300, .dx = Offset(path)};
-  if (uint16_t error = Call(r)) return error;
-  *attributes = static_cast<uint8_t>(r.cx);
-  return platform::ErrNone;
-}
-
 bool Exists(const char* path) {
   uint8_t attributes;
-  return Attributes(path, &attributes) == platform::ErrNone;
+  return platform::FileAttributes(path, &attributes) == platform::ErrNone;
 }
 
 uint16_t Rename(const char* from, const char* to) {
@@ -72,14 +65,16 @@ uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count) {
   return r.ax == count ? ErrNone : ErrDiskWrite;  // DOS writes less when the disk is full
 }
 
-uint16_t FileSize(FileHandle handle, uint32_t* size) {
-  uint32_t here = 0, ignored = 0;
+uint16_t FileSize(FileHandle handle, FileOffset* size) {
+  uint32_t here = 0, end = 0;
   if (uint16_t error = Seek(handle, 1, 0, &here)) return error;
-  if (uint16_t error = Seek(handle, 2, 0, size)) return error;
-  return Seek(handle, 0, here, &ignored);
+  if (uint16_t error = Seek(handle, 2, 0, &end)) return error;
+  uint16_t error = Seek(handle, 0, here, &here);
+  if (!error) *size = end;
+  return error;
 }
 
-uint16_t FileSeek(FileHandle handle, uint32_t position) {
+uint16_t FileSeek(FileHandle handle, FileOffset position) {
   uint32_t ignored = 0;
   return Seek(handle, 0, position, &ignored);
 }
@@ -93,12 +88,21 @@ uint16_t FileDelete(const char* path) {
   return Call(r);
 }
 
-uint16_t FileRename(const char* from, const char* to) { return dos::Replace(DosFiles, from, to); }
+uint16_t FileRename(const char* from, const char* to) { return dos::ReplaceWhenClosed(DosFiles, from, to); }
 
 uint16_t FileAttributes(const char* path, uint8_t* attributes) {
-  uint16_t error = Attributes(path, attributes);
-  if (error != ErrFileNotFound || dos::Recover(DosFiles, path) != ErrNone) return error;
-  return Attributes(path, attributes);
+  Registers r{.ax = 0x4300, .dx = Offset(path)};
+  if (uint16_t error = Call(r)) return error;
+  *attributes = static_cast<uint8_t>(r.cx);
+  return ErrNone;
+}
+
+uint16_t FileRestore(const char* path, bool* restored) {
+  *restored = false;
+  if (Exists(path)) return ErrNone;
+  uint16_t error = dos::Recover(DosFiles, path);
+  *restored = Exists(path);
+  return error;
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The replace sequence and its recovery; see replace.h.
 #include "platform/dos/replace.h"
 
+#include "platform/dos/held_files.h"
 #include "platform/platform.h"
 
 namespace dos {
@@ -39,6 +40,11 @@ uint16_t Replace(const FileCalls& calls, const char* from, const char* to) {
   // A backup that cannot go now is a leftover that the next Recover removes.
   if (replacing) calls.remove(backup);
   return platform::ErrNone;
+}
+
+uint16_t ReplaceWhenClosed(const FileCalls& calls, const char* from, const char* to) {
+  auto open = [](uint16_t error) { return error == platform::ErrAccessDenied || error == ErrSharingViolation; };
+  return RetryWhileHeld([&] { return Replace(calls, from, to); }, open);
 }
 
 }  // namespace dos

@@ -20,6 +20,10 @@ void BackupName(const char* path, char (&backup)[BackupNameSize]);
 
 // Moves from over to; an existing to is replaced.
 uint16_t Replace(const FileCalls& calls, const char* from, const char* to);
+// Replace, tried again while a program holds to open (held_files.h): SHARE renames no open file and
+// refuses with error 5, or with a sharing violation through int 24h (critical_error.h). Either is
+// taken for such a hold; a replace refused has changed nothing.
+uint16_t ReplaceWhenClosed(const FileCalls& calls, const char* from, const char* to);
 // When path is missing and its backup is there, a replace was cut short before the new file took the
 // name: the backup, the old file, takes it again. A backup beside the file is a leftover: removed.
 uint16_t Recover(const FileCalls& calls, const char* path);

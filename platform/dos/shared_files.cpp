@@ -2,14 +2,13 @@
 // name still leads to the file a handle has open, and the paths that DOS, having no links, leaves as
 // they are. Without SHARE (error 1) a lock succeeds and the file stays unlocked.
 #include "platform/dos/dos.h"
+#include "platform/dos/held_files.h"
 #include "platform/platform.h"
 
 namespace {
 
 using dos::Call;
 using dos::Registers;
-
-constexpr uint16_t RetryMs = 100;
 
 // Every byte present and to come: offset 0, length FFFFFFFFh.
 uint16_t Region(uint16_t function, platform::FileHandle handle) {
@@ -19,7 +18,7 @@ uint16_t Region(uint16_t function, platform::FileHandle handle) {
   return error;
 }
 
-bool HeldElsewhere(uint16_t error) { return error == platform::ErrLockViolation || error == 32; }
+bool HeldElsewhere(uint16_t error) { return error == platform::ErrLockViolation || error == dos::ErrSharingViolation; }
 
 // The found entry of function 4Eh: time at 16h, date at 18h, size at 1Ah.
 constinit uint8_t Found[43];
@@ -46,27 +45,21 @@ uint16_t FileCreateNew(const char* path, FileHandle* handle) {
 }
 
 uint16_t FileLock(FileHandle handle) {
-  for (uint16_t waited = 0;; waited = static_cast<uint16_t>(waited + RetryMs)) {
-    uint16_t error = Region(0x5C00, handle);
-    if (!HeldElsewhere(error)) return error;
-    if (waited >= FileLockWaitSeconds * 1000) return ErrLockViolation;
-    Delay(RetryMs);
-  }
+  return dos::RetryWhileHeld([handle] { return Region(0x5C00, handle); }, HeldElsewhere);
 }
 
 uint16_t FileUnlock(FileHandle handle) { return Region(0x5C01, handle); }
 
 // A handle's size can lag behind another node's writes; a false "another file" only costs a reopen.
 uint16_t FileIsNamed(FileHandle handle, const char* path, bool* same) {
-  *same = false;
   Registers stamp{.ax = 0x5700, .bx = static_cast<uint16_t>(handle)};
   if (uint16_t error = Call(stamp)) return error;
   uint32_t size = 0;
   if (uint16_t error = FileSize(handle, &size)) return error;
   uint16_t error = FindEntry(path);
-  if (error == ErrFileNotFound || error == 18) return ErrNone;  // 18: no more files
-  if (error) return error;
-  *same = FoundWord(0x16) == stamp.cx && FoundWord(0x18) == stamp.dx && FoundSize() == size;
+  bool missing = error == ErrFileNotFound || error == 18;  // 18: no more files
+  if (error && !missing) return error;
+  *same = !missing && FoundWord(0x16) == stamp.cx && FoundWord(0x18) == stamp.dx && FoundSize() == size;
   return ErrNone;
 }
 

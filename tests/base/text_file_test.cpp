@@ -75,7 +75,7 @@ std::string AppendNew(const std::string& before, LineEnds lineEnds = LineEnds::C
   TextFile file;
   EXPECT_EQ(TextOpenReadWrite(file, "T.TXT", lineEnds), 0);
   EXPECT_EQ(fake::ReadFile("T.TXT"), before) << "the opening changes nothing";
-  EXPECT_EQ(TextAppendLine(file, BoundedText<79>("new")), 0);
+  EXPECT_EQ(TextAppendLine(file, BoundedText<79>("new"), "T.TXT"), 0);
   EXPECT_EQ(TextClose(file), 0);
   return fake::ReadFile("T.TXT");
 }
@@ -86,7 +86,7 @@ TEST(BoundedTextTest, KeepsTheFirstNBytesSilently) {
   EXPECT_TRUE(text == BoundedText<5>("11520"));
   text.Append('x');
   EXPECT_EQ(text.Length(), 5);
-  BoundedText<3> cut = BoundedText<79>("abcdef");
+  BoundedText<3> cut(BoundedText<79>("abcdef"));
   EXPECT_TRUE(cut == BoundedText<3>("abc"));
   BoundedText<255> longest;
   for (int i = 0; i < 300; i++) longest.Append('a');
@@ -101,45 +101,38 @@ TEST(BoundedTextTest, PadsWithBlanksUpToTheWidth) {
   EXPECT_EQ(name.Length(), 20);
 }
 
-TEST_F(TextFileTest, LineEndsFollowTheDosRules) {
+// The rows of a rule in the two modes stand together.
+TEST_F(TextFileTest, LinesEndAsTheModeSays) {
+  const LineEnds CrOnly = LineEnds::CrOnly, CrOrLf = LineEnds::CrOrLf;
   struct Case {
     const char* what;
     std::string bytes;
+    LineEnds lineEnds;
     Lines lines;
   } cases[] = {
-      {"CR LF lines", "one\r\ntwo\r\n", {"one", "two"}},
-      {"a bare CR ends a line", "one\rtwo", {"one", "two"}},
-      {"only one LF belongs to the CR", "one\r\n\ntwo\r\n", {"one", "\ntwo"}},
-      {"bare LFs are ordinary bytes", "one\ntwo\n", {"one\ntwo\n"}},
-      {"a last line without a line end", "one\r\ntwo", {"one", "two"}},
-      {"an empty line", "\r\n\r\nx", {"", "", "x"}},
-      {"a Ctrl-Z ends the data", "one\r\ntw\x1ao\r\nthree\r\n", {"one", "tw"}},
-      {"a Ctrl-Z at the start", "\x1a" "one\r\n", {}},
-      {"an empty file", "", {}},
+      {"CR LF lines", "one\r\ntwo\r\n", CrOnly, {"one", "two"}},
+      {"CR LF is still one line end", "one\r\ntwo\r\n", CrOrLf, {"one", "two"}},
+      {"a bare CR ends a line", "one\rtwo", CrOnly, {"one", "two"}},
+      {"a bare CR", "one\rtwo", CrOrLf, {"one", "two"}},
+      {"bare LFs are ordinary bytes", "one\ntwo\n", CrOnly, {"one\ntwo\n"}},
+      {"bare LF lines", "one\ntwo\n", CrOrLf, {"one", "two"}},
+      {"mixed", "one\ntwo\r\nthree\rfour\n", CrOrLf, {"one", "two", "three", "four"}},
+      {"only one LF belongs to the CR", "one\r\n\ntwo\r\n", CrOnly, {"one", "\ntwo"}},
+      {"LF LF is an empty line", "one\n\ntwo", CrOrLf, {"one", "", "two"}},
+      {"LF CR is two line ends", "one\n\rtwo", CrOrLf, {"one", "", "two"}},
+      {"a Ctrl-Z ends the data", "one\r\ntw\x1ao\r\nthree\r\n", CrOnly, {"one", "tw"}},
+      {"a Ctrl-Z still ends the data", "one\ntw\x1ao\n", CrOrLf, {"one", "tw"}},
+      {"a Ctrl-Z at the start", "\x1a" "one\r\n", CrOnly, {}},
+      {"a last line without a line end", "one\r\ntwo", CrOnly, {"one", "two"}},
+      {"an empty line", "\r\n\r\nx", CrOnly, {"", "", "x"}},
+      {"an empty file", "", CrOnly, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(ReadAll<79>(c.bytes), c.lines) << c.what;
-}
-
-TEST_F(TextFileTest, ABareLfEndsALineWhenAsked) {
-  struct Case {
-    const char* what;
-    std::string bytes;
-    Lines lines;
-  } cases[] = {
-      {"bare LF lines", "one\ntwo\n", {"one", "two"}},
-      {"CR LF is still one line end", "one\r\ntwo\r\n", {"one", "two"}},
-      {"a bare CR", "one\rtwo", {"one", "two"}},
-      {"mixed", "one\ntwo\r\nthree\rfour\n", {"one", "two", "three", "four"}},
-      {"LF CR is two line ends", "one\n\rtwo", {"one", "", "two"}},
-      {"LF LF is an empty line", "one\n\ntwo", {"one", "", "two"}},
-      {"a Ctrl-Z still ends the data", "one\ntw\x1ao\n", {"one", "tw"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ReadAll<79>(c.bytes, LineEnds::CrOrLf), c.lines) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(ReadAll<79>(c.bytes, c.lineEnds), c.lines) << c.what;
   // The skip of an overlong line stops at its bare LF.
-  EXPECT_EQ(ReadAll<3>("abcdef\nghi\n", LineEnds::CrOrLf), (Lines{"abc", "ghi"}));
+  EXPECT_EQ(ReadAll<3>("abcdef\nghi\n", CrOrLf), (Lines{"abc", "ghi"}));
   // Across a block border: the LF that follows a CR in the next block still belongs to it.
   std::string a(TextBlockSize - 1, 'a');
-  EXPECT_EQ(ReadAll<255>(a + "\r\nb\n", LineEnds::CrOrLf), (Lines{a.substr(0, 255), "b"}));
+  EXPECT_EQ(ReadAll<255>(a + "\r\nb\n", CrOrLf), (Lines{a.substr(0, 255), "b"}));
 }
 
 TEST_F(TextFileTest, LineEndsAreFoundWhereverTheyLie) {
@@ -277,7 +270,7 @@ TEST_F(TextFileTest, ReadingOnAtTheEndGivesEmptyLines) {
     ASSERT_EQ(TextReadLine(file, line), 0);
     EXPECT_TRUE(line == BoundedText<9>(want, static_cast<uint16_t>(strlen(want)))) << want;
   }
-  TextClose(file);
+  (void)TextClose(file);
 }
 
 TEST_F(TextFileTest, CreatingEmptiesAndWritesCrLf) {
@@ -338,7 +331,7 @@ TEST_F(TextFileTest, AFailedAppendLeavesTheFileAsItWas) {
     ASSERT_EQ(TextOpenReadWrite(file, "T.TXT"), 0);
     {
       fake::FileSizeLimit full(before.size() + 8);
-      EXPECT_EQ(TextAppendLine(file, BoundedText<79>(line.data(), 79)), platform::ErrDiskWrite) << before;
+      EXPECT_EQ(TextAppendLine(file, BoundedText<79>(line.data(), 79), "T.TXT"), platform::ErrDiskWrite) << before;
     }
     ASSERT_EQ(TextClose(file), 0);
     EXPECT_EQ(fake::ReadFile("T.TXT"), before);
@@ -353,13 +346,31 @@ TEST_F(TextFileTest, FailuresAreDosErrorNumbers) {
   EXPECT_EQ(TextCreate(file, "/proc/no-such-place/X"), platform::ErrFileNotFound);
 }
 
+TEST_F(TextFileTest, AFailedReadLeavesWhatItHandsBackAsItWas) {
+  fake::WriteFile("T.TXT", "one\r\n");
+  TextFile file;
+  ASSERT_EQ(TextOpenRead(file, "T.TXT"), 0);
+  ASSERT_EQ(platform::FileClose(file.handle), 0);  // every read of the handle fails from here on
+  uint8_t bytes[9];
+  uint16_t length = 7;
+  bool lineEnded = false;
+  EXPECT_EQ(TextReadPiece(file, bytes, sizeof bytes, &length, &lineEnded), platform::ErrInvalidHandle);
+  EXPECT_EQ(length, 7);
+  EXPECT_FALSE(lineEnded);
+  EXPECT_EQ(TextReadLine(file, bytes, sizeof bytes, &length), platform::ErrInvalidHandle);
+  EXPECT_EQ(length, 7);
+  BoundedText<9> line("kept");
+  EXPECT_EQ(TextReadLine(file, line), platform::ErrInvalidHandle);
+  EXPECT_EQ(line.Length(), 4);
+}
+
 TEST_F(TextFileTest, AFullDiskShowsAtTheWriteOrTheClose) {
   TextFile file;
   ASSERT_EQ(TextCreate(file, "T.TXT"), 0);
   fake::FileSizeLimit full(1);
   uint16_t error = TextWriteLine(file, BoundedText<3>("abc"));
   if (error == 0) error = TextClose(file);
-  else TextClose(file);
+  else (void)TextClose(file);
   EXPECT_EQ(error, platform::ErrDiskWrite);
 }
 

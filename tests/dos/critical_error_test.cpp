@@ -8,7 +8,7 @@ namespace {
 TEST(CriticalErrorTest, TheHandlersCodeBecomesTheDosError) {
   struct Case {
     uint16_t di, error;
-  } cases[] = {{0x00, 19}, {0x02, 21}, {0x0C, 31}, {0x0F, 31}, {0x7702, 21}};
+  } cases[] = {{0x00, 19}, {0x02, 21}, {0x0C, 31}, {0x0D, 32}, {0x0E, 33}, {0x0F, 31}, {0x7702, 21}};
   for (const Case& c : cases) EXPECT_EQ(dos::CriticalErrorNumber(c.di), c.error) << c.di;
 }
 

@@ -1,8 +1,8 @@
-// PHONEDOR.COM in DOSBox on its own: the caller leaves at the menu, a caller who types nothing is let
-// go after 30 seconds, a caller who hangs up in the middle of a page, a slow line on a fast machine,
-// the machine as a board's own serial driver leaves it, and too little memory.
-// The launcher checks after every run that IRQ 4's vector, the 8259 mask and the UART's FIFOs are
-// back as the board had them.
+// PHONEDOR.COM in DOSBox on its own (the menu's ways out are the spine test's, on both programs): a
+// caller who types nothing is let go after 30 seconds, a caller who hangs up in the middle of a page,
+// a slow line on a fast machine, a replace cut short is put back where the search finds it, the
+// machine as a board's own serial driver leaves it, and too little memory. The launcher checks after
+// every run that IRQ 4's vector, the 8259 mask and the UART's FIFOs are back as the board had them.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -22,16 +22,6 @@ class DosboxTest : public testing::Test {
     if (!e2e::StartDos()) GTEST_SKIP() << "the DOS program is not run here: build/PHONEDOR.COM or dosbox is missing";
   }
 };
-
-TEST_F(DosboxTest, CallerLeavesAtTheMenu) {
-  e2e::Door door(e2e::Program::Dos);
-  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
-  door.Type("7\r");
-  EXPECT_EQ(door.Finish(), 0);
-  EXPECT_EQ(door.received, e2e::StartScreen(true) + "7\r\n");
-  EXPECT_EQ(door.local, door.received);
-  EXPECT_EQ(door.errors, "");
-}
 
 TEST_F(DosboxTest, SilentCallerIsLetGoAfterThirtySeconds) {
   e2e::Door door(e2e::Program::Dos);
@@ -97,8 +87,8 @@ TEST_F(DosboxTest, AFastMachineSendsAWholeMenuAt300Baud) {
 // next start puts it back, and a delete then replaces it with no file left over.
 TEST_F(DosboxTest, AReplaceCutShortIsPutBackAtTheNextStart) {
   e2e::Options options;
-  const std::string alpha = "ALPHA BOARD         *555-1234    2400 24 HOURS                  PCBOARD\r\n";
-  const std::string beta = "BETA BOARD           303-555-9876 9600 EVENINGS                 WILDCAT\r\n";
+  const std::string alpha = "ALPHA BOARD         *555-1234    2400 24 HOURS                  COBALTIX\r\n";
+  const std::string beta = "BETA BOARD           303-555-9876 9600 EVENINGS                 DUNEMARK\r\n";
   options.files = {{"PHONE.$$$", alpha + beta}, {"TEMP.LST", alpha}};
   e2e::Door door(e2e::Program::Dos, options);
   ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
@@ -122,7 +112,7 @@ TEST_F(DosboxTest, AnIrqTheBoardLeftUnmaskedStaysUnmaskedOnEveryWayOut) {
   } ways[] = {
       {"the caller leaves", "7\r", 0},
       {"the carrier is lost", "", 0},
-      {"a run-time error", "1\r", 2},  // PHONE.LST is a directory: DOSBox cannot create it
+      {"a run-time error", "1\r", 5},  // PHONE.LST is a directory, which DOS refuses to open
   };
   for (const WayOut& way : ways) {
     e2e::Options options;
@@ -159,6 +149,26 @@ TEST_F(DosboxTest, TooLittleMemoryIsSaidOnStandardError) {
   EXPECT_EQ(door.Finish(), 8);
   EXPECT_EQ(door.errors, door.Message("Not enough memory for PHONEDOR."));
   EXPECT_EQ(door.local, "");
+}
+
+// A node's own PHONE.$$$, left by a replace cut short when its directory file lay there, is no reason
+// to stop using the shared one along PATH: a listing shows the shared file, and the backup stays.
+TEST_F(DosboxTest, ABackupInTheNodeDirectoryDoesNotShadowTheSharedFile) {
+  e2e::Options options;
+  options.files = {{"PHONE.$$$", "ALPHA BOARD         *555-1234\r\n"},
+                   {"shared/PHONE.LST", "BETA BOARD           303-555-9876\r\n"}};
+  options.pathFolders = {"shared"};
+  e2e::Door door(e2e::Program::Dos, options);
+  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
+  door.Type("3\r");
+  ASSERT_TRUE(door.WaitFor("(M)enu or (E)xit? "));
+  door.Type("e\r");
+  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_NE(door.received.find("BETA BOARD"), std::string::npos);
+  EXPECT_EQ(door.received.find("ALPHA BOARD"), std::string::npos);
+  EXPECT_TRUE(door.Exists("PHONE.$$$"));
+  EXPECT_FALSE(door.Exists("PHONE.LST"));
+  EXPECT_EQ(door.errors, "");
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ bool WaitForCaller() {
   pc::PortWrite(Com1 + ModemControl, 0x03);
   Send("ATE0S0=1\r");
   platform::FileHandle ready;
-  if (platform::FileCreate("D:\\READY", &ready) == 0) platform::FileClose(ready);
+  if (platform::FileCreate("D:\\READY", &ready) == 0) (void)platform::FileClose(ready);
   for (uint16_t tick = 0; tick < 18 * 30; tick++) {
     if (pc::PortRead(Com1 + ModemStatus) & DcdOn) {
       DrainUntilQuiet();
@@ -238,8 +238,8 @@ void WriteStatus(uint16_t status, bool sameVector, bool sameMask, bool masked, b
   p = Text(p, "\r\n");
   platform::FileHandle file;
   if (platform::FileCreate("D:\\STATUS", &file)) return;
-  platform::FileWrite(file, reinterpret_cast<const uint8_t*>(report), static_cast<uint16_t>(p - report));
-  platform::FileClose(file);
+  (void)platform::FileWrite(file, reinterpret_cast<const uint8_t*>(report), static_cast<uint16_t>(p - report));
+  (void)platform::FileClose(file);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The door's command line as boards use it: the drop file's path with the board's own arguments
 // around it, --directory for the shared PHONE.LST, --help and --version, and what is passed over.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,9 +23,7 @@ using e2e::Program;
 class BoardFolder {
  public:
   explicit BoardFolder(Program program) : program_(program) {
-    if (program_ == Program::Dos) return;
-    char pattern[] = "/tmp/phonedoor-board-XXXXXX";
-    host_ = mkdtemp(pattern);
+    if (program_ != Program::Dos) host_ = lines::TempDirectory("phonedoor-board");
   }
   ~BoardFolder() {
     if (!host_.empty()) fs::remove_all(host_);
@@ -88,7 +85,7 @@ TEST_P(CommandLineTest, AnswersAndArgumentsPassedOver) {
     bool callRuns;
     std::string answer, error;  // the first line of each, without its line end
   } cases[] = {
-      {"--version", {"--version"}, false, "phonedoor 1.0.0", ""},
+      {"--version", {"--version"}, false, "phonedoor " PHONEDOOR_VERSION, ""},
       {"--help after a node number", {"2", "--help"}, false, "Usage: phonedoor [DROPFILE] [--directory PATH]",
        "Argument 2: not an existing drop file nor an option; passed over"},
       {"an unknown option", {"--node=3"}, true, "", "Argument --node=3: not an existing drop file nor an option; passed over"},

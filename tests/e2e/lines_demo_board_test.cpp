@@ -15,8 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(DemoBoard, ATelnetCallerGetsTheMenuInCharacterModeAndLeaves) {
-  char pattern[] = "/tmp/phonedoor-board-XXXXXX";
-  std::string board = mkdtemp(pattern);
+  std::string board = lines::TempDirectory("phonedoor-board");
   fs::copy_file(PHONEDOOR_SOURCE_DIR "/demo/PHONE.LST", board + "/PHONE.LST");
   int out[2];
   ASSERT_EQ(pipe(out), 0);

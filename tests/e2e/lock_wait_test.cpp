@@ -1,5 +1,5 @@
-// Another node holding PHONE.LST locked: an add or a delete waits for it, up to the platform's limit,
-// then ends with the run-time report of a lock violation and the file unchanged.
+// Another node holding the directory's lock file PHONE.LCK: an add or a delete waits for it, up to
+// the platform's limit, then ends with the run-time report of a lock violation and the file unchanged.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -30,7 +30,7 @@ struct Case {
 void ChangeWhileLocked(const Case& c) {
   const std::string before = Lines({Alpha, Bravo});
   nodes::SharedFolder folder(before);
-  std::optional<nodes::HeldLock> lock(folder.PhoneListPath());
+  std::optional<nodes::HeldLock> lock(folder.LockPath());
   ASSERT_TRUE(lock->Held()) << c.what;
   e2e::Door door(folder.Node());
   ASSERT_TRUE(door.WaitFor(nodes::MenuPrompt)) << c.what;

@@ -90,7 +90,7 @@ TEST(NodesTest, TwoDeletesAtOnceEachRemoveTheirNameAndNothingElse) {
 
 TEST(NodesTest, AListingNeverWaitsForTheLock) {
   SharedFolder folder(Lines({Alpha, Bravo}));
-  nodes::HeldLock lock(folder.PhoneListPath());
+  nodes::HeldLock lock(folder.LockPath());
   ASSERT_TRUE(lock.Held());
   Door door(folder.Node());
   ASSERT_TRUE(door.WaitFor(nodes::MenuPrompt));

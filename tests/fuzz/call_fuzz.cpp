@@ -182,7 +182,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fake::Reset();
-  ListAllFlag = false;
   std::vector<bool> before = OpenDescriptors();
   fuzz::Input input(data, size);
   Call call = Script(input);

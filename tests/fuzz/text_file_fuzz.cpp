@@ -63,7 +63,7 @@ void CheckPieces(LineEnds lineEnds, uint16_t cap, const std::vector<std::string>
     return line;
   };
   FUZZ_CHECK(ReadAll(file, joined) == expected, "pieces differ from the rules");
-  TextClose(file);
+  (void)TextClose(file);
 }
 
 // The lines of 79 bytes that hold the text, when the skip passes over lines before each read.
@@ -84,7 +84,7 @@ void CheckSkip(LineEnds lineEnds, const std::string& text, const std::vector<std
     if (line.find(text) != std::string::npos) found.push_back(line);
   }
   FUZZ_CHECK(found == expected, "the skip passed over a line that holds the text");
-  TextClose(file);
+  (void)TextClose(file);
 }
 
 // The new line goes where the data ends, at the first Ctrl-Z, as a line of its own: never joined to
@@ -96,7 +96,7 @@ void CheckAppend(LineEnds lineEnds, bool bareLf, const std::string& bytes) {
   bool lineOpen = !kept.empty() && !endsInLineEnd;
   TextFile file;
   FUZZ_CHECK(TextOpenReadWrite(file, FileName, lineEnds) == 0, "open for appending");
-  FUZZ_CHECK(TextAppendLine(file, BoundedText<79>("NEW")) == 0 && TextClose(file) == 0, "append");
+  FUZZ_CHECK(TextAppendLine(file, BoundedText<79>("NEW"), FileName) == 0 && TextClose(file) == 0, "append");
   std::string after = fake::ReadFile(FileName);
   FUZZ_CHECK(after == kept + (lineOpen ? "\r\n" : "") + "NEW\r\n", "append cut");
   std::vector<std::string> lines = fuzz::DosLines(kept, bareLf);

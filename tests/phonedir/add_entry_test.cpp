@@ -250,6 +250,22 @@ TEST_F(AddEntryTest, AppendsAfterTheLastLineOfData) {
   }
 }
 
+// A node directory's PHONE.LST may be a link to the board's shared file before anyone made it: the
+// first add makes the file the link leads to, through a chain of links, relative or not.
+TEST_F(AddEntryTest, AFirstAddThroughALinkMakesTheFileItLeadsTo) {
+  namespace fs = std::filesystem;
+  const std::string line = "BOARD" + Blanks(15) + "  *   555-1234  2400   24 HRS" + Blanks(19) + " TNET\r\n";
+  for (bool absolute : {false, true}) {
+    fake::Reset();
+    fs::create_directories("board/shared");
+    fs::create_symlink(absolute ? fs::absolute("board/shared/PHONE.LST") : fs::path("shared/PHONE.LST"), "board/LINK");
+    fs::create_symlink("board/LINK", "PHONE.LST");
+    ASSERT_EQ(Run(Typed(Pass("Board"))), -1) << absolute;
+    EXPECT_EQ(fake::ReadFile("board/shared/PHONE.LST"), line) << absolute;
+    EXPECT_TRUE(fs::is_symlink("PHONE.LST") && fs::is_symlink("board/LINK")) << absolute;
+  }
+}
+
 TEST_F(AddEntryTest, FileFailuresEndWithTheRuntimeReport) {
   const std::string before = "OLD\r\nLAST\x1a" + std::string(20, 'j');
   struct Case {
@@ -264,7 +280,7 @@ TEST_F(AddEntryTest, FileFailuresEndWithTheRuntimeReport) {
        [] { fake::WriteFile("PHONE.LST", "OLD\r\nLAST\x1a" + std::string(20, 'j')); }, 10, 101,
        "Runtime error 101 at writing PHONE.LST.\n", true},
       {"a directory under the file's name, which is never opened", [] { std::filesystem::create_directory("PHONE.LST"); },
-       0, 5, "Runtime error 005 at creating PHONE.LST.\n", false},
+       0, 5, "Runtime error 005 at opening PHONE.LST.\n", false},
   };
   for (const Case& c : cases) {
     fake::Reset();

@@ -26,9 +26,11 @@ std::string Board(const std::string& name, const std::string& system = "TANDNET"
   return expect::Stored({name, "212-555-1234", "2400", "24 HOURS", system});
 }
 
+// The lock file PHONE.LCK, made by the first change and kept for good, is left out.
 std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename() != "PHONE.LCK") names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -116,12 +118,13 @@ TEST_F(DeleteTest, NoDirectoryFileChangesAndCreatesNothing) {
   EXPECT_EQ(fake::TheCaller.sent, expect::NamePrompt + std::string("TANDNET CENTRAL\r\n\r\n"));
 }
 
-// Only a regular file is a directory file: a folder under its name is never opened.
-TEST_F(DeleteTest, AFolderUnderTheNameIsNoDirectoryFile) {
+// Only a regular file is a directory file: a folder under its name is never opened, and is no missing
+// file either.
+TEST_F(DeleteTest, AFolderUnderTheNameIsADeniedAccess) {
   fs::create_directory("PHONE.LST");
-  EXPECT_EQ(Delete("TANDNET CENTRAL"), -1);
+  EXPECT_EQ(Delete("TANDNET CENTRAL"), 5);
   EXPECT_EQ(Names("."), std::vector<std::string>{"PHONE.LST"});
-  EXPECT_EQ(fake::TheConsole.messages, "");
+  EXPECT_EQ(fake::TheConsole.messages, "Runtime error 005 at opening PHONE.LST.\n");
 }
 
 TEST_F(DeleteTest, ADirectoryFileFoundAlongPathIsRewrittenWhereItLies) {

@@ -82,7 +82,7 @@ TEST(DirectoryLineTest, SplittingTakesWhatTheLineHoldsInEachColumn) {
 
 TEST(DirectoryLineTest, UpperTextChangesOnlyAToZ) {
   EXPECT_TRUE(UpperText(BoundedText<30>()).Empty());
-  EXPECT_EQ(Str(UpperText("board 9-1 {a}z`@[")), "BOARD 9-1 {A}Z`@[");
+  EXPECT_EQ(Str(UpperText(BoundedText<30>("board 9-1 {a}z`@["))), "BOARD 9-1 {A}Z`@[");
   // Code page 437 has accented letters up there: they stay as typed.
   for (int start = 128; start < 256; start += 30) {
     BoundedText<30> high;

@@ -25,7 +25,6 @@ class ListingTest : public ::testing::Test {
 
   void Start(bool ansi) {
     remote::StartCall(ansi);
-    ListAllFlag = false;
     screen = Screen{ansi};
   }
 

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "door/caller_link.h"
+#include "phonedir/command_line.h"
 #include "tests/support/fake_platform.h"
 
 namespace {
@@ -85,6 +87,52 @@ TEST_F(LocateDirectoryTest, AReadOnlyFileCounts) {
   Place("r");
   fs::permissions("r/PHONE.LST", fs::perms::owner_read);
   EXPECT_EQ(Locate("r"), "r/PHONE.LST");
+}
+
+// A replace on DOS cut short leaves PHONE.$$$ alone. The first folder in search order that holds the
+// file or its backup is the one, and a backup there is put back; a node's own backup in the current
+// directory counts only when no folder of PATH holds either; --directory is the only folder then.
+TEST_F(LocateDirectoryTest, ABackupCountsWhereTheSearchReachesIt) {
+  const std::string PutBack = ": put back from its backup, which a replace cut short had left\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+    const char* directory;  // --directory, or nullptr
+    std::string found;
+    std::vector<std::string> after;
+    std::string messages;
+  } cases[] = {
+      {"the first folder of PATH holds the backup alone", {"a/PHONE.$$$", "b/PHONE.LST"}, nullptr, "a/PHONE.LST",
+       {"a/PHONE.LST", "b/PHONE.LST"}, "a/PHONE.LST" + PutBack},
+      {"the node's own backup is passed over", {"PHONE.$$$", "b/PHONE.LST"}, nullptr, "b/PHONE.LST",
+       {"PHONE.$$$", "b/PHONE.LST"}, ""},
+      {"and counts where PATH holds neither", {"PHONE.$$$"}, nullptr, "PHONE.LST", {"PHONE.LST"}, "PHONE.LST" + PutBack},
+      {"the current directory's file comes first", {"PHONE.LST", "a/PHONE.$$$"}, nullptr, "PHONE.LST",
+       {"PHONE.LST", "a/PHONE.$$$"}, ""},
+      {"a backup beside the file is no one's", {"a/PHONE.LST", "a/PHONE.$$$"}, nullptr, "a/PHONE.LST",
+       {"a/PHONE.$$$", "a/PHONE.LST"}, ""},
+      {"--directory with its backup", {"PHONE.$$$", "b/PHONE.LST", "a/PHONE.$$$"}, "a", "a/PHONE.LST",
+       {"PHONE.$$$", "a/PHONE.LST", "b/PHONE.LST"}, "a/PHONE.LST" + PutBack},
+      {"--directory alone counts", {"PHONE.$$$", "b/PHONE.$$$"}, "a", "a/PHONE.LST", {"PHONE.$$$", "b/PHONE.$$$"}, ""},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    fs::create_directories("a");
+    fs::create_directories("b");
+    for (const std::string& file : c.files) fake::WriteFile(file, c.what);
+    DirectoryArgument = FilePath(c.directory ? c.directory : "");
+    EXPECT_EQ(Locate("a:b"), c.found) << c.what;
+    std::vector<std::string> after;
+    for (const auto& entry : fs::recursive_directory_iterator("."))
+      if (entry.is_regular_file()) after.push_back(entry.path().lexically_relative("."));
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, c.after) << c.what;
+    EXPECT_EQ(fake::TheConsole.messages, c.messages) << c.what;
+    if (fs::exists(c.found)) {
+      EXPECT_EQ(fake::ReadFile(c.found), c.what) << c.what << ": the file's bytes";
+    }
+  }
+  DirectoryArgument = FilePath();
 }
 
 class MenuTest : public ::testing::Test {

@@ -1,6 +1,5 @@
 // The lower-case stand-ins for DOOR.SYS and PHONE.LST on a case-sensitive file system.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +7,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "tests/support/line_helpers.h"
 
 namespace {
 
@@ -16,8 +16,7 @@ namespace fs = std::filesystem;
 class LowerCaseNames : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/phonedoor-files-XXXXXX";
-    top_ = mkdtemp(pattern);
+    top_ = lines::TempDirectory("phonedoor-files");
     fs::create_directory(top_ + "/sub");
   }
   void TearDown() override { fs::remove_all(top_); }
@@ -37,8 +36,8 @@ class LowerCaseNames : public ::testing::Test {
     if (uint16_t error = platform::FileOpenRead((top_ + "/" + name).c_str(), &handle)) return "error " + std::to_string(error);
     char bytes[64];
     platform::ByteCount got = 0;
-    platform::FileRead(handle, reinterpret_cast<uint8_t*>(bytes), sizeof bytes, &got);
-    platform::FileClose(handle);
+    (void)platform::FileRead(handle, reinterpret_cast<uint8_t*>(bytes), sizeof bytes, &got);
+    (void)platform::FileClose(handle);
     return std::string(bytes, got);
   }
 
@@ -71,9 +70,9 @@ TEST_F(LowerCaseNames, AttributesAndReadWriteFindTheStandIn) {
   EXPECT_EQ(attributes, 0);
   platform::FileHandle handle = -1;
   ASSERT_EQ(platform::FileOpenReadWrite((top_ + "/PHONE.LST").c_str(), &handle), 0);
-  platform::FileSeek(handle, 4);
-  platform::FileWrite(handle, reinterpret_cast<const uint8_t*>("+"), 1);
-  platform::FileClose(handle);
+  (void)platform::FileSeek(handle, 4);
+  (void)platform::FileWrite(handle, reinterpret_cast<const uint8_t*>("+"), 1);
+  (void)platform::FileClose(handle);
   EXPECT_EQ(Read("phone.lst"), "list+");
   EXPECT_FALSE(fs::exists(top_ + "/PHONE.LST"));
 }

@@ -1,7 +1,6 @@
 // The file calls that let several programs share one file: creating only a new name, the file a
 // link leads to, whether a path still names an open file, and the lock.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "tests/support/line_helpers.h"
 
 namespace {
 
@@ -17,8 +17,7 @@ namespace fs = std::filesystem;
 class SharedFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/phonedoor-shared-files-XXXXXX";
-    top_ = mkdtemp(pattern);
+    top_ = lines::TempDirectory("phonedoor-shared-files");
     fs::create_directory(top_ + "/boards");
     Write("boards/PHONE.LST", "list");
   }
@@ -89,7 +88,7 @@ TEST_F(SharedFiles, IsNamedTellsWhenTheNameWentToAnotherFile) {
   fs::remove(At("boards/PHONE.LST"));
   ASSERT_EQ(platform::FileIsNamed(handle, At("boards/PHONE.LST").c_str(), &same), 0);
   EXPECT_FALSE(same) << "gone";
-  platform::FileClose(handle);
+  (void)platform::FileClose(handle);
 }
 
 TEST_F(SharedFiles, ReadersShareALockAndAnUnlockedFileIsTakenAtOnce) {
@@ -104,7 +103,7 @@ TEST_F(SharedFiles, ReadersShareALockAndAnUnlockedFileIsTakenAtOnce) {
   EXPECT_EQ(platform::FileUnlock(writer), 0);
   EXPECT_EQ(platform::FileLock(reader), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "no call waited";
-  for (platform::FileHandle handle : {writer, reader, otherReader}) platform::FileClose(handle);
+  for (platform::FileHandle handle : {writer, reader, otherReader}) (void)platform::FileClose(handle);
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ std::string SharedFolder::PhoneList() const { return lines::ReadWholeFile(PhoneL
 
 std::vector<std::string> SharedFolder::Names() const {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(path_))
+    if (entry.path().filename() != "PHONE.LCK") names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -75,7 +76,7 @@ bool WaitForMenu(e2e::Door& door, size_t count, int timeoutMs) {
 }
 
 HeldLock::HeldLock(const std::string& path) {
-  fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   struct flock whole = {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;

@@ -19,8 +19,10 @@ class SharedFolder {
 
   const std::string& Path() const { return path_; }
   std::string PhoneListPath() const { return path_ + "/PHONE.LST"; }
+  // The file that the doors lock for a change.
+  std::string LockPath() const { return path_ + "/PHONE.LCK"; }
   std::string PhoneList() const;
-  // Every name in the folder, sorted.
+  // Every name in the folder, sorted, but the lock file, which stays once made.
   std::vector<std::string> Names() const;
   // A remote call without ANSI on a node whose PATH holds this folder.
   e2e::Options Node() const;
@@ -44,7 +46,7 @@ size_t Count(const std::string& text, const std::string& piece);
 // Waits until the menu prompt has come count times in all.
 bool WaitForMenu(e2e::Door& door, size_t count, int timeoutMs = 10000);
 
-// An fcntl lock on the whole file, held until destroyed.
+// An fcntl lock on the whole file, made when it is missing, held until destroyed.
 class HeldLock {
  public:
   explicit HeldLock(const std::string& path);

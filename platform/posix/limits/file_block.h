@@ -1,5 +1,6 @@
 // The block that Linux text files are read and written in, 64 KB as the page cache likes it, and the
-// count of a file read or write, wide enough for it. The Linux build names this folder (posix_limits).
+// count of a file read or write, wide enough for it; a file's sizes and offsets, which run past 4 GiB.
+// The Linux build names this folder (posix_limits).
 #pragma once
 #include <cstdint>
 
@@ -7,6 +8,7 @@ namespace platform {
 
 using ByteCount = uint32_t;
 inline constexpr ByteCount FileBlockSize = 64 * 1024;
+using FileOffset = uint64_t;
 // The byte searches of the file data pass over chunks of this many bytes at a time (base/byte_scan.h).
 inline constexpr uint16_t ScanChunk = 64;
 
