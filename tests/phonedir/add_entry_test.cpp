@@ -200,18 +200,18 @@ TEST_F(AddEntryTest, ALostCarrierEndsTheDoorAtOnceWithNothingWritten) {
     const char* what;
     std::vector<std::string> answered;  // answers given while the carrier was there
     std::string partial;                // typed into the last prompt before the carrier went
-    std::string tail;                   // the last bytes the caller is sent
+    std::string tail;                   // the last bytes the caller is sent: no line end after them
   } cases[] = {
-      {"at the name", {}, "Nig", "Name (20 characters max): Nig\r\n\r\n"},
-      {"at the local question", {"Board"}, "", LocalQuestion + "\r\n"},
-      {"at the local number", {"Board", "y"}, "555", LocalPrompt + "555\r\n\r\n"},
-      {"at the question after a short number", {"Board", "n", "212"}, "y", LocalQuestion + "y\r\n"},
-      {"at the baud rate", {"Board", "y", "555-1234"}, "", "Maximum baud rate: \r\n\r\n"},
-      {"at the hours", {"Board", "y", "555-1234", "2400"}, "", "Available days & hours: \r\n\r\n"},
-      {"at the system", {"Board", "y", "555-1234", "2400", "24"}, "tn", "Type of system: tn\r\n\r\n"},
-      {"at the confirmation", {"Board", "y", "555-1234", "2400", "24", "tnet"}, "", "(Y/N)? \r\n"},
-      {"at a confirmation that said yes", {"Board", "y", "555-1234", "2400", "24", "tnet"}, "y", "(Y/N)? y\r\n"},
-      {"in a pass after a rejected one", Pass("First", "n"), "", "Name (20 characters max): \r\n\r\n"},
+      {"at the name", {}, "Nig", "Name (20 characters max): Nig"},
+      {"at the local question", {"Board"}, "", LocalQuestion},
+      {"at the local number", {"Board", "y"}, "555", LocalPrompt + "555"},
+      {"at the question after a short number", {"Board", "n", "212"}, "y", LocalQuestion + "y"},
+      {"at the baud rate", {"Board", "y", "555-1234"}, "", "Maximum baud rate: "},
+      {"at the hours", {"Board", "y", "555-1234", "2400"}, "", "Available days & hours: "},
+      {"at the system", {"Board", "y", "555-1234", "2400", "24"}, "tn", "Type of system: tn"},
+      {"at the confirmation", {"Board", "y", "555-1234", "2400", "24", "tnet"}, "", "(Y/N)? "},
+      {"at a confirmation that said yes", {"Board", "y", "555-1234", "2400", "24", "tnet"}, "y", "(Y/N)? y"},
+      {"in a pass after a rejected one", Pass("First", "n"), "", "Name (20 characters max): "},
   };
   for (const Case& c : cases) {
     fake::Reset();

@@ -39,6 +39,7 @@ struct Options {
   bool irqUnmasked = false;   // IRQ 4 unmasked, on a routine of the board's that ends the interrupt
   bool fifosOn = false;       // the first port's FIFOs on
   bool littleMemory = false;  // memory for the door's image, not for its data and stack
+  int fixedCycles = 0;        // DOSBox's CPU at this many cycles a millisecond; 0: as fast as it can
   // Runs on the node directory once its files are written, before the door starts: a test puts a
   // folder of its own there (a link to a small file system that fills up).
   std::function<void(const std::string& node)> prepare;
