@@ -72,8 +72,8 @@ void TakeDirectory(const char* value, uint16_t length) {
   Refuse("--directory", why, value);
 }
 
-constexpr char LineSwitch[] = "--line";
-constexpr char LogSwitch[] = "--log";
+constexpr char LineSwitch[] = "--line", LineTooLong[] = ": too long a value: ";
+constexpr char LogSwitch[] = "--log", LogNotWritten[] = ": the door cannot write to ";
 
 // --line and --log, which the platform takes; a system that takes neither passes them over. One
 // body for each, so that where the platform's answer is known at the build nothing else is left.
@@ -83,9 +83,6 @@ void TakeHandedOver(const char* value, uint16_t) {
   if (error == platform::ErrInvalidFunction) PassOver(Name, "not taken here; passed over");
   else if (error != platform::ErrNone) Refuse(Name, Why, value);
 }
-
-constexpr char LineTooLong[] = ": too long a value: ";
-constexpr char LogNotWritten[] = ": the door cannot write to ";
 
 // The switches the door takes, each with what takes it.
 struct Switch {
@@ -103,8 +100,14 @@ constexpr Switch Switches[] = {
     {.name = "--help", .take = ShowHelp, .hasValue = false, .first = false},
     {.name = "--version", .take = ShowVersion, .hasValue = false, .first = false},
     {.name = "--directory", .take = TakeDirectory, .hasValue = true, .first = false},
-    {.name = LineSwitch, .take = TakeHandedOver<LineSwitch, platform::NameLine, LineTooLong>, .hasValue = true, .first = true},
-    {.name = LogSwitch, .take = TakeHandedOver<LogSwitch, platform::NameLog, LogNotWritten>, .hasValue = true, .first = true},
+    {.name = LineSwitch,
+     .take = TakeHandedOver<LineSwitch, platform::NameLine, LineTooLong>,
+     .hasValue = true,
+     .first = true},
+    {.name = LogSwitch,
+     .take = TakeHandedOver<LogSwitch, platform::NameLog, LogNotWritten>,
+     .hasValue = true,
+     .first = true},
 };
 
 // The switch that Argument is, and where its value starts in it: after the '=', or 0 for a value
