@@ -145,7 +145,9 @@ bool IsNumber(const char* word) {
 // A word that is no switch: the drop file when it names a file, or when it is plainly a path (a
 // missing one is then the run-time report when it is read); a folder is never one.
 bool TakeDropFile() {
-  bool path = platform::IsPathWord(Argument) || EndsLikeDropFile(Argument, ArgumentLength);
+  // A word too long for the buffer is known by the part of it that is there.
+  uint16_t stored = ArgumentLength < sizeof Argument ? ArgumentLength : sizeof Argument - 1;
+  bool path = platform::IsPathWord(Argument) || EndsLikeDropFile(Argument, stored);
   if (ArgumentLength > FilePath::Capacity) {
     if (path) Refuse("Drop file", TooLong, Argument);
     return false;

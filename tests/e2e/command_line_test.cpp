@@ -175,7 +175,7 @@ TEST_P(CommandLineTest, AnswersAndArgumentsPassedOver) {
   // A folder in the node directory, written as a path, and a switch as this system writes one.
   const bool dos = GetParam() == Program::Dos;
   const std::string folder = dos ? "C:\\NODE" : "./NODE", unknownSwitch = dos ? "/N" : "-n";
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"--version", {"--version"}, false, "phonedoor " PHONEDOOR_VERSION, ""},
       {"--help after a node number", {"2", "--help"}, false,
        "Usage: phonedoor [DROPFILE] [--directory PATH] [--line LINE] [--log FILE]", ""},
@@ -185,6 +185,10 @@ TEST_P(CommandLineTest, AnswersAndArgumentsPassedOver) {
       {"a folder", {folder}, true, "", "Argument " + folder + ": not an existing drop file nor an option; passed over"},
       {"a bare word", {"node1"}, true, "", "Argument node1: not an existing drop file nor an option; passed over"},
   };
+  // Just longer than the door keeps of a word (a switch and the longest path, 4,108 bytes with the
+  // NUL): its ending is judged by what is kept, never read past it. Only Linux passes a word that long.
+  const std::string endless(4112, 'W');
+  if (!dos) cases.push_back({"a word longer than any path", {endless}, true, "", ("Argument " + endless).substr(0, 511)});
   for (const Case& c : cases) {
     Options options;
     options.arguments = c.arguments;
