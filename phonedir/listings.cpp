@@ -32,28 +32,28 @@ BoundedText<255> Border(bool ansi, uint8_t left, uint8_t right) {
   return line;
 }
 
+// A row goes out as one run where its colours and its text take the same way, to the caller's line;
+// in a local call the colours go by the line and the text to the screen, each piece as it comes.
+void AddColour(BoundedText<255>& row, char colour) {
+  if (!Settings.AnsiFlag) return;
+  if (!Settings.LocalFlag) return AppendColour(row, colour);
+  SendText(row);
+  row.Clear();
+  SetColour(colour);
+}
+
 // A line written by other means than the add dialogue may hold control bytes; sent as they are, they
 // would drive the caller's terminal and, through the local echo, the sysop's screen.
-BoundedText<255> Shown(const uint8_t* bytes, uint16_t length) {
-  BoundedText<255> text;
-  for (uint16_t i = 0; i < length; i++) text.Append(IsControlByte(bytes[i]) ? StandIn : bytes[i]);
-  return text;
+void AddShown(BoundedText<255>& row, char colour, const uint8_t* bytes, uint16_t length) {
+  AddColour(row, colour);
+  for (uint16_t i = 0; i < length; i++) row.Append(IsControlByte(bytes[i]) ? StandIn : bytes[i]);
 }
 
-template <uint16_t N>
-BoundedText<255> Shown(const BoundedText<N>& field) {
-  return Shown(field.chars, field.Length());
-}
-
-void SendField(char colour, const uint8_t* bytes, uint16_t length) {
-  InColour(colour);
-  SendText(Shown(bytes, length));
-  SendText("  ");
-}
-
-template <uint16_t N>
-void SendField(char colour, const BoundedText<N>& field) {
-  SendField(colour, field.chars, field.Length());
+// A field and the two blanks after it.
+void AddField(BoundedText<255>& row, char colour, const uint8_t* bytes, uint16_t length) {
+  AddShown(row, colour, bytes, length);
+  row.Append(' ');
+  row.Append(' ');
 }
 
 // The characters of a stored line from a column on, cut to width, are the wanted text.
@@ -136,12 +136,15 @@ void ShowListHeader() {
 }
 
 void ShowEntryRow(const DirectoryEntry& entry) {
-  SendField('W', entry.Name);
-  SendField('Y', entry.Phone);
-  SendField('G', entry.Baud);
-  SendField('C', entry.Hours);
-  InColour('R');
-  SendLine(Shown(entry.System));
+  BoundedText<255> row;
+  AddField(row, 'W', entry.Name.chars, entry.Name.Length());
+  AddField(row, 'Y', entry.Phone.chars, entry.Phone.Length());
+  AddField(row, 'G', entry.Baud.chars, entry.Baud.Length());
+  AddField(row, 'C', entry.Hours.chars, entry.Hours.Length());
+  AddShown(row, 'R', entry.System.chars, entry.System.Length());
+  row.Append('\r');
+  row.Append('\n');
+  SendText(row);
 }
 
 void ListEntries(ListingKind kind) {
@@ -152,9 +155,9 @@ void ListEntries(ListingKind kind) {
   BoundedText<20> wanted = AskFor(kind);
   ClearScreen();
   ShowListHeader();
-  // A search passes over the lines without the text at block speed; the lines it stops at are
-  // tested as every line is.
-  bool skipping = kind == ListingKind::Search && !wanted.Empty();
+  // A search, or a listing of the lines whose columns hold the text, passes over the lines without
+  // the text at block speed; the lines it stops at are tested as every line is.
+  bool skipping = kind != ListingKind::Every && !wanted.Empty();
   int16_t shown = 0;
   for (;;) {
     if (skipping) SkipDirectoryLinesWithout(Listing, wanted);
