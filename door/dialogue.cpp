@@ -62,19 +62,13 @@ void SendLine(const BoundedText<255>& text) {
   SendText("\r\n");
 }
 
-void AppendColour(BoundedText<255>& text, char letter) {
+void SetColour(char letter) {
   for (const ColourRow& row : Colours) {
     if (row.letter != letter) continue;
-    BoundedText<12> sequence("\x1b[0;1;3?;40m");
-    sequence.chars[7] = static_cast<uint8_t>(row.code);
-    text.AppendText(sequence);
+    const uint8_t sequence[12] = {27, '[', '0', ';', '1', ';', '3', static_cast<uint8_t>(row.code), ';', '4', '0', 'm'};
+    TransmitBytes(sequence, sizeof sequence);
+    return;
   }
-}
-
-void SetColour(char letter) {
-  BoundedText<255> sequence;
-  AppendColour(sequence, letter);
-  TransmitBytes(sequence.chars, sequence.Length());
 }
 
 void ClearScreen() {

@@ -11,8 +11,6 @@ inline constexpr uint16_t PollLimit = 600;    // polls per wait: 30 seconds
 
 void SendText(const BoundedText<255>& text);
 void SendLine(const BoundedText<255>& text);
-// Appends the ANSI sequence that SetColour sends for a colour letter; none for a letter without one.
-void AppendColour(BoundedText<255>& text, char letter);
 void SetColour(char letter);
 void ClearScreen();
 uint8_t PromptKey(const BoundedText<79>& prompt);

@@ -32,28 +32,21 @@ BoundedText<255> Border(bool ansi, uint8_t left, uint8_t right) {
   return line;
 }
 
-// A row goes out as one run where its colours and its text take the same way, to the caller's line;
-// in a local call the colours go by the line and the text to the screen, each piece as it comes.
-void AddColour(BoundedText<255>& row, char colour) {
-  if (!Settings.AnsiFlag) return;
-  if (!Settings.LocalFlag) return AppendColour(row, colour);
-  SendText(row);
-  row.Clear();
-  SetColour(colour);
-}
-
 // A line written by other means than the add dialogue may hold control bytes; sent as they are, they
-// would drive the caller's terminal and, through the local echo, the sysop's screen.
-void AddShown(BoundedText<255>& row, char colour, const uint8_t* bytes, uint16_t length) {
-  AddColour(row, colour);
-  for (uint16_t i = 0; i < length; i++) row.Append(IsControlByte(bytes[i]) ? StandIn : bytes[i]);
+// would drive the caller's terminal and, through the local echo, the sysop's screen. The field and the
+// two bytes after it (the blanks between the columns, or the row's CR LF) go as one text.
+void SendField(char colour, const uint8_t* bytes, uint16_t length, const char* after) {
+  InColour(colour);
+  BoundedText<255> text;
+  for (uint16_t i = 0; i < length; i++) text.Append(IsControlByte(bytes[i]) ? StandIn : bytes[i]);
+  text.Append(static_cast<uint8_t>(after[0]));
+  text.Append(static_cast<uint8_t>(after[1]));
+  SendText(text);
 }
 
-// A field and the two blanks after it.
-void AddField(BoundedText<255>& row, char colour, const uint8_t* bytes, uint16_t length) {
-  AddShown(row, colour, bytes, length);
-  row.Append(' ');
-  row.Append(' ');
+template <uint16_t N>
+void SendField(char colour, const BoundedText<N>& field, const char* after = "  ") {
+  SendField(colour, field.chars, field.Length(), after);
 }
 
 // The characters of a stored line from a column on, cut to width, are the wanted text.
@@ -136,15 +129,11 @@ void ShowListHeader() {
 }
 
 void ShowEntryRow(const DirectoryEntry& entry) {
-  BoundedText<255> row;
-  AddField(row, 'W', entry.Name.chars, entry.Name.Length());
-  AddField(row, 'Y', entry.Phone.chars, entry.Phone.Length());
-  AddField(row, 'G', entry.Baud.chars, entry.Baud.Length());
-  AddField(row, 'C', entry.Hours.chars, entry.Hours.Length());
-  AddShown(row, 'R', entry.System.chars, entry.System.Length());
-  row.Append('\r');
-  row.Append('\n');
-  SendText(row);
+  SendField('W', entry.Name);
+  SendField('Y', entry.Phone);
+  SendField('G', entry.Baud);
+  SendField('C', entry.Hours);
+  SendField('R', entry.System, "\r\n");
 }
 
 void ListEntries(ListingKind kind) {
