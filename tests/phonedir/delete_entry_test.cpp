@@ -15,6 +15,7 @@
 #include "tests/support/expected_screens.h"
 #include "tests/phonedir/remote_call.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/filler_lines.h"
 
 namespace {
 
@@ -97,12 +98,7 @@ TEST_F(DeleteTest, KeepsEveryLineWhoseFirstTwentyCharactersDiffer) {
   }
 }
 
-// Lines of 30 bytes with CR LF, size bytes in all (at least 2), already in the form the delete writes.
-std::string Plain(size_t size) {
-  std::string bytes;
-  while (size - bytes.size() > 42) bytes += std::string(30, 'p') + "\r\n";
-  return bytes + std::string(size - bytes.size() - 2, 'p') + "\r\n";
-}
+using filler::PlainLines;
 
 TEST_F(DeleteTest, PlainLinesGoOverWholeBesideEveryOtherLineAtTheBlockBorders) {
   const size_t B = TextBlockSize;
@@ -112,25 +108,25 @@ TEST_F(DeleteTest, PlainLinesGoOverWholeBesideEveryOtherLineAtTheBlockBorders) {
     std::string before;
     std::string after;
   } cases[] = {
-      {"the name's line across the border", Plain(B - 10) + Lines({Central, Owl}), Plain(B - 10) + Lines({Owl})},
-      {"the name's line first in the next block", Plain(B) + Lines({Central, Owl}), Plain(B) + Lines({Owl})},
-      {"the name's line last in the block", Plain(B - Central.size() - 2) + Lines({Central, Owl}),
-       Plain(B - Central.size() - 2) + Lines({Owl})},
-      {"a CR last in the block, its LF first in the next", Plain(B - 3) + "ab\r\n" + Lines({Central, Owl}),
-       Plain(B - 3) + Lines({"ab", Owl})},
-      {"a bare LF last in the block", Plain(B - 3) + "ab\n" + Lines({Owl}), Plain(B - 3) + Lines({"ab", Owl})},
-      {"a bare LF first after the name's line", Lines({Central}) + "\n" + Plain(B + 100), Lines({""}) + Plain(B + 100)},
-      {"a bare LF amid plain lines", Plain(1000) + "ab\ncd\r\n" + Plain(B), Plain(1000) + Lines({"ab", "cd"}) + Plain(B)},
-      {"a CR alone after plain lines", Plain(1000) + "ab\rcd\r\n" + Plain(B), Plain(1000) + Lines({"ab", "cd"}) + Plain(B)},
-      {"LF CR after plain lines", Plain(1000) + "ab\n\rcd\r\n" + Plain(B), Plain(1000) + Lines({"ab", "", "cd"}) + Plain(B)},
-      {"CR LF LF after plain lines", Plain(1000) + "ab\r\n\ncd\r\n", Plain(1000) + Lines({"ab", "", "cd"})},
-      {"a Ctrl-Z amid the block", Plain(1000) + Lines({Owl}) + "\x1a" + Plain(B), Plain(1000) + Lines({Owl})},
-      {"a Ctrl-Z amid a plain line", Plain(1000) + "ab\x1a" + "cd\r\n" + Plain(B), Plain(1000) + Lines({"ab"})},
-      {"a Ctrl-Z first in the next block", Plain(B) + "\x1a" + Plain(100), Plain(B)},
-      {"a line longer than a block across the border", Plain(1000) + Lines({wide, Central, Owl}),
-       Plain(1000) + Lines({wide, Owl})},
-      {"the name amid a line keeps it", Plain(1000) + Lines({"xx" + Central, Owl}), Plain(1000) + Lines({"xx" + Central, Owl})},
-      {"a last line without CR LF after plain blocks", Plain(2 * B + 5) + "end", Plain(2 * B + 5) + Lines({"end"})},
+      {"the name's line across the border", PlainLines(B - 10) + Lines({Central, Owl}), PlainLines(B - 10) + Lines({Owl})},
+      {"the name's line first in the next block", PlainLines(B) + Lines({Central, Owl}), PlainLines(B) + Lines({Owl})},
+      {"the name's line last in the block", PlainLines(B - Central.size() - 2) + Lines({Central, Owl}),
+       PlainLines(B - Central.size() - 2) + Lines({Owl})},
+      {"a CR last in the block, its LF first in the next", PlainLines(B - 3) + "ab\r\n" + Lines({Central, Owl}),
+       PlainLines(B - 3) + Lines({"ab", Owl})},
+      {"a bare LF last in the block", PlainLines(B - 3) + "ab\n" + Lines({Owl}), PlainLines(B - 3) + Lines({"ab", Owl})},
+      {"a bare LF first after the name's line", Lines({Central}) + "\n" + PlainLines(B + 100), Lines({""}) + PlainLines(B + 100)},
+      {"a bare LF amid plain lines", PlainLines(1000) + "ab\ncd\r\n" + PlainLines(B), PlainLines(1000) + Lines({"ab", "cd"}) + PlainLines(B)},
+      {"a CR alone after plain lines", PlainLines(1000) + "ab\rcd\r\n" + PlainLines(B), PlainLines(1000) + Lines({"ab", "cd"}) + PlainLines(B)},
+      {"LF CR after plain lines", PlainLines(1000) + "ab\n\rcd\r\n" + PlainLines(B), PlainLines(1000) + Lines({"ab", "", "cd"}) + PlainLines(B)},
+      {"CR LF LF after plain lines", PlainLines(1000) + "ab\r\n\ncd\r\n", PlainLines(1000) + Lines({"ab", "", "cd"})},
+      {"a Ctrl-Z amid the block", PlainLines(1000) + Lines({Owl}) + "\x1a" + PlainLines(B), PlainLines(1000) + Lines({Owl})},
+      {"a Ctrl-Z amid a plain line", PlainLines(1000) + "ab\x1a" + "cd\r\n" + PlainLines(B), PlainLines(1000) + Lines({"ab"})},
+      {"a Ctrl-Z first in the next block", PlainLines(B) + "\x1a" + PlainLines(100), PlainLines(B)},
+      {"a line longer than a block across the border", PlainLines(1000) + Lines({wide, Central, Owl}),
+       PlainLines(1000) + Lines({wide, Owl})},
+      {"the name amid a line keeps it", PlainLines(1000) + Lines({"xx" + Central, Owl}), PlainLines(1000) + Lines({"xx" + Central, Owl})},
+      {"a last line without CR LF after plain blocks", PlainLines(2 * B + 5) + "end", PlainLines(2 * B + 5) + Lines({"end"})},
   };
   for (const Case& c : cases) {
     remote::StartCall(false);
