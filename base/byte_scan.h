@@ -60,7 +60,8 @@ Index FindText(const uint8_t* bytes, Index from, Index to, const uint8_t* text, 
   uint16_t gap = static_cast<uint16_t>(length - 1);
   for (;; from++) {
     if constexpr (platform::ScanChunk > 1)
-      while (gap > 0 && starts - from >= platform::ScanChunk && !ChunkMayHoldEnds(bytes + from, text[0], text[gap], gap))
+      while (gap > 0 && starts - from >= platform::ScanChunk &&
+             !ChunkMayHoldEnds(bytes + from, text[0], text[gap], gap))
         from = static_cast<Index>(from + platform::ScanChunk);
     from = FindByte(bytes, from, starts, text[0]);
     if (from == starts) return to;

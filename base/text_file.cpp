@@ -257,11 +257,8 @@ uint16_t TextReadLine(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* leng
   return error;
 }
 
-// A line is taken as written only up to a stop in [from, to), the byte the copy must not pass: a
-// Ctrl-Z, a CR that is not the first of a CR LF, an LF that is not the last of one. The run's first
-// byte is at a line start, where an LF ends an empty line, and a CR at its last byte is a stop, for
-// the LF that may follow it lies beyond. Chunks wholly in the written form are passed over by a test
-// with no early exit, as in ScanFor; a chunk's pairs reach into the next chunk's first byte.
+// True when the chunk may hold a stop of the written form (below), tested with no early exit as in
+// ScanFor: its last byte's pair takes the next chunk's first byte.
 bool ChunkMayStopWrittenForm(const uint8_t* chunk) {
   uint8_t stop = 0;
   for (uint16_t i = 0; i < ScanChunk; i++)
@@ -269,6 +266,11 @@ bool ChunkMayStopWrittenForm(const uint8_t* chunk) {
   return stop != 0;
 }
 
+
+// Lines are in the written form (their bytes, then the CR LF that TextWriteLine gives them) only up
+// to the first stop in [from, to), the byte a copy as they are must not pass: a Ctrl-Z, a CR that is
+// not the first of a CR LF, an LF that is not the last of one. The first byte is at a line start,
+// where an LF ends an empty line; a CR at the last byte is a stop, its LF lying beyond.
 ByteCount FindWrittenFormStop(const uint8_t* bytes, ByteCount from, ByteCount to) {
   ByteCount at = from;
   if (at < to && bytes[at] == LF) return at;
@@ -302,15 +304,15 @@ uint16_t TextSkipLinesWithout(TextFile& file, const uint8_t* text, uint16_t leng
 // and the next call reads on.
 uint16_t TextTakeWrittenLinesWithout(TextFile& file, const uint8_t* text, uint16_t length, const uint8_t** run,
                                      ByteCount* count) {
-  *count = 0;
+  ByteCount end = file.position;
   if constexpr (ScanChunk > 1) {
     if (uint16_t error = Fill(file)) return error;
     ByteCount found = FindText(file.buffer, file.position, file.filled, text, length);
-    ByteCount end = LineStartBefore(file, FindWrittenFormStop(file.buffer, file.position, found));
-    *run = file.buffer + file.position;
-    *count = end - file.position;
-    file.position = end;
+    end = LineStartBefore(file, FindWrittenFormStop(file.buffer, file.position, found));
   }
+  *run = file.buffer + file.position;
+  *count = end - file.position;
+  file.position = end;
   return ErrNone;
 }
 

@@ -116,8 +116,8 @@ void CheckCopy(LineEnds lineEnds, const std::string& key, const std::vector<std:
       line.append(reinterpret_cast<const char*>(out), length);
     }
     if (line.compare(0, key.size(), key) == 0) continue;
-    FUZZ_CHECK(TextWriteLine(copy, reinterpret_cast<const uint8_t*>(line.data()), static_cast<uint16_t>(line.size())) == 0,
-               "write of a line");
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(line.data());
+    FUZZ_CHECK(TextWriteLine(copy, bytes, static_cast<uint16_t>(line.size())) == 0, "write of a line");
   }
   FUZZ_CHECK(TextClose(file) == 0 && TextClose(copy) == 0, "close");
   FUZZ_CHECK(fake::ReadFile("COPY.TXT") == expected, "the copy is not the kept lines, each with CR LF");

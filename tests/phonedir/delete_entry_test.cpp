@@ -101,38 +101,37 @@ TEST_F(DeleteTest, KeepsEveryLineWhoseFirstTwentyCharactersDiffer) {
 using filler::PlainLines;
 
 TEST_F(DeleteTest, PlainLinesGoOverWholeBesideEveryOtherLineAtTheBlockBorders) {
+  // Each file is plain lines of the head's size, then the case's own bytes; the plain lines stay.
   const size_t B = TextBlockSize;
-  const std::string wide(B + 20, 'w');
+  const std::string wide(B + 20, 'w'), block = PlainLines(B);
   const struct Case {
     const char* what;
+    size_t head;
     std::string before;
     std::string after;
   } cases[] = {
-      {"the name's line across the border", PlainLines(B - 10) + Lines({Central, Owl}), PlainLines(B - 10) + Lines({Owl})},
-      {"the name's line first in the next block", PlainLines(B) + Lines({Central, Owl}), PlainLines(B) + Lines({Owl})},
-      {"the name's line last in the block", PlainLines(B - Central.size() - 2) + Lines({Central, Owl}),
-       PlainLines(B - Central.size() - 2) + Lines({Owl})},
-      {"a CR last in the block, its LF first in the next", PlainLines(B - 3) + "ab\r\n" + Lines({Central, Owl}),
-       PlainLines(B - 3) + Lines({"ab", Owl})},
-      {"a bare LF last in the block", PlainLines(B - 3) + "ab\n" + Lines({Owl}), PlainLines(B - 3) + Lines({"ab", Owl})},
-      {"a bare LF first after the name's line", Lines({Central}) + "\n" + PlainLines(B + 100), Lines({""}) + PlainLines(B + 100)},
-      {"a bare LF amid plain lines", PlainLines(1000) + "ab\ncd\r\n" + PlainLines(B), PlainLines(1000) + Lines({"ab", "cd"}) + PlainLines(B)},
-      {"a CR alone after plain lines", PlainLines(1000) + "ab\rcd\r\n" + PlainLines(B), PlainLines(1000) + Lines({"ab", "cd"}) + PlainLines(B)},
-      {"LF CR after plain lines", PlainLines(1000) + "ab\n\rcd\r\n" + PlainLines(B), PlainLines(1000) + Lines({"ab", "", "cd"}) + PlainLines(B)},
-      {"CR LF LF after plain lines", PlainLines(1000) + "ab\r\n\ncd\r\n", PlainLines(1000) + Lines({"ab", "", "cd"})},
-      {"a Ctrl-Z amid the block", PlainLines(1000) + Lines({Owl}) + "\x1a" + PlainLines(B), PlainLines(1000) + Lines({Owl})},
-      {"a Ctrl-Z amid a plain line", PlainLines(1000) + "ab\x1a" + "cd\r\n" + PlainLines(B), PlainLines(1000) + Lines({"ab"})},
-      {"a Ctrl-Z first in the next block", PlainLines(B) + "\x1a" + PlainLines(100), PlainLines(B)},
-      {"a line longer than a block across the border", PlainLines(1000) + Lines({wide, Central, Owl}),
-       PlainLines(1000) + Lines({wide, Owl})},
-      {"the name amid a line keeps it", PlainLines(1000) + Lines({"xx" + Central, Owl}), PlainLines(1000) + Lines({"xx" + Central, Owl})},
-      {"a last line without CR LF after plain blocks", PlainLines(2 * B + 5) + "end", PlainLines(2 * B + 5) + Lines({"end"})},
+      {"the name's line across the border", B - 10, Lines({Central, Owl}), Lines({Owl})},
+      {"the name's line first in the next block", B, Lines({Central, Owl}), Lines({Owl})},
+      {"the name's line last in the block", B - Central.size() - 2, Lines({Central, Owl}), Lines({Owl})},
+      {"a CR last in the block, its LF first in the next", B - 3, "ab\r\n" + Lines({Central, Owl}), Lines({"ab", Owl})},
+      {"a bare LF last in the block", B - 3, "ab\n" + Lines({Owl}), Lines({"ab", Owl})},
+      {"a bare LF first after the name's line", 100, Lines({Central}) + "\n" + block, Lines({""}) + block},
+      {"a bare LF amid plain lines", 1000, "ab\ncd\r\n" + block, Lines({"ab", "cd"}) + block},
+      {"a CR alone amid plain lines", 1000, "ab\rcd\r\n" + block, Lines({"ab", "cd"}) + block},
+      {"LF CR amid plain lines", 1000, "ab\n\rcd\r\n" + block, Lines({"ab", "", "cd"}) + block},
+      {"CR LF LF amid plain lines", 1000, "ab\r\n\ncd\r\n" + block, Lines({"ab", "", "cd"}) + block},
+      {"a Ctrl-Z amid the block", 1000, Lines({Owl}) + "\x1a" + block, Lines({Owl})},
+      {"a Ctrl-Z amid a plain line", 1000, "ab\x1a" "cd\r\n" + block, Lines({"ab"})},
+      {"a Ctrl-Z first in the next block", B, "\x1a" + block, ""},
+      {"a line longer than a block across the border", 1000, Lines({wide, Central, Owl}), Lines({wide, Owl})},
+      {"the name amid a line keeps it", 1000, Lines({"xx" + Central, Owl}), Lines({"xx" + Central, Owl})},
+      {"a last line without CR LF after plain blocks", 2 * B + 5, "end", Lines({"end"})},
   };
   for (const Case& c : cases) {
     remote::StartCall(false);
-    fake::WriteFile("PHONE.LST", c.before);
+    fake::WriteFile("PHONE.LST", PlainLines(c.head) + c.before);
     EXPECT_EQ(Delete("TANDNET CENTRAL"), -1) << c.what;
-    EXPECT_TRUE(fake::ReadFile("PHONE.LST") == c.after) << c.what;
+    EXPECT_TRUE(fake::ReadFile("PHONE.LST") == PlainLines(c.head) + c.after) << c.what;
   }
 }
 
