@@ -30,3 +30,11 @@ struct FilePath {
 inline bool JoinFilePath(FilePath& path, const char* folder, uint16_t length, const char* name) {
   return platform::JoinPath(folder, length, name, path.text, sizeof path.text) < sizeof path.text;
 }
+
+// The path of length bytes. False, and path as it was, when it would not fit.
+inline bool CopyFilePath(FilePath& path, const char* from, uint16_t length) {
+  if (length > FilePath::Capacity) return false;
+  for (uint16_t i = 0; i < length; i++) path.text[i] = from[i];
+  path.text[length] = '\0';
+  return true;
+}

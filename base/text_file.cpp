@@ -128,10 +128,10 @@ uint16_t Flush(TextFile& file) {
 }
 
 // The size of the file at path as a handle of its own finds it.
-[[nodiscard]] uint16_t CheckSize(const char* path, uint32_t expected) {
+[[nodiscard]] uint16_t CheckSize(const char* path, FileOffset expected) {
   FileHandle fresh;
   if (uint16_t error = FileOpenRead(path, &fresh)) return error;
-  uint32_t size = 0;
+  FileOffset size = 0;
   uint16_t error = FileSize(fresh, &size);
   // A handle opened for reading alone only looks: its closing cannot change what it found.
   (void)FileClose(fresh);
@@ -141,15 +141,15 @@ uint16_t Flush(TextFile& file) {
 
 // Where the data ends, scanned from the start: the first Ctrl-Z, or the end of the file; and whether
 // the data ends inside a line (no line end right before that place).
-uint16_t FindDataEnd(TextFile& file, uint32_t size, uint32_t* end, bool* lineOpen) {
+uint16_t FindDataEnd(TextFile& file, FileOffset size, FileOffset* end, bool* lineOpen) {
   uint8_t last = 0, beforeLast = 0;
-  uint32_t at = 0;
+  FileOffset at = 0;
   bool found = false;
   if (uint16_t error = FileSeek(file.handle, 0)) return error;
   while (at < size && !found) {
-    uint32_t left = size - at;
+    FileOffset left = size - at;
     ByteCount got = 0;
-    if (uint16_t error = FileRead(file.handle, file.buffer, left < TextBlockSize ? left : TextBlockSize, &got))
+    if (uint16_t error = FileRead(file.handle, file.buffer, left < TextBlockSize ? static_cast<ByteCount>(left) : TextBlockSize, &got))
       return error;
     if (got == 0) break;
     ByteCount data = FindDataStop(file.buffer, 0, got);
@@ -167,7 +167,7 @@ uint16_t FindDataEnd(TextFile& file, uint32_t size, uint32_t* end, bool* lineOpe
 }
 
 // The bytes from at on, as many as the append will overwrite, so that a failure can put them back.
-uint16_t SaveOverwritten(TextFile& file, uint32_t at, uint32_t size, uint8_t* saved, uint16_t count, ByteCount* kept) {
+uint16_t SaveOverwritten(TextFile& file, FileOffset at, FileOffset size, uint8_t* saved, uint16_t count, ByteCount* kept) {
   *kept = 0;
   if (at + count > size) count = static_cast<uint16_t>(size - at);
   if (count == 0) return ErrNone;
@@ -178,12 +178,12 @@ uint16_t SaveOverwritten(TextFile& file, uint32_t at, uint32_t size, uint8_t* sa
 // What the system still holds for the handle goes to the disk, where a fresh handle looks: a seek
 // empties the host's buffer under an emulator (DOSBox writes through one), and the commit DOS's own
 // buffers and the directory entry.
-[[nodiscard]] uint16_t Commit(FileHandle handle, uint32_t end) {
+[[nodiscard]] uint16_t Commit(FileHandle handle, FileOffset end) {
   if (uint16_t error = FileSeek(handle, end)) return error;
   return FileSync(handle);
 }
 
-[[nodiscard]] uint16_t CutAt(FileHandle handle, uint32_t at) {
+[[nodiscard]] uint16_t CutAt(FileHandle handle, FileOffset at) {
   if (uint16_t error = FileSeek(handle, at)) return error;
   return FileTruncate(handle);
 }
@@ -196,7 +196,9 @@ uint16_t TextOpenRead(TextFile& file, const char* path, LineEnds lineEnds) {
 
 uint16_t TextCreate(TextFile& file, const char* path) { return OpenBy(FileCreate, file, path, true); }
 
-uint16_t TextCreateNew(TextFile& file, const char* path) { return OpenBy(FileCreateNew, file, path, true); }
+uint16_t TextCreateNew(TextFile& file, const char* path, LineEnds lineEnds) {
+  return OpenBy(FileCreateNew, file, path, true, lineEnds);
+}
 
 uint16_t TextOpenReadWrite(TextFile& file, const char* path, LineEnds lineEnds) {
   return OpenBy(FileOpenReadWrite, file, path, false, lineEnds);
@@ -334,7 +336,7 @@ uint16_t TextWriteLine(TextFile& file, const uint8_t* bytes, uint16_t count) {
 }
 
 uint16_t TextAppendLine(TextFile& file, const BoundedText<79>& line, const char* path) {
-  uint32_t size = 0, at = 0;
+  FileOffset size = 0, at = 0;
   bool lineOpen = false;
   if (uint16_t error = FileSize(file.handle, &size)) return error;
   if (uint16_t error = FindDataEnd(file, size, &at, &lineOpen)) return error;
@@ -351,7 +353,7 @@ uint16_t TextAppendLine(TextFile& file, const BoundedText<79>& line, const char*
   if (uint16_t error = SaveOverwritten(file, at, size, saved.chars, bytes.Length(), &kept)) return error;
   uint16_t error = FileSeek(file.handle, at);
   if (!error) error = FileWrite(file.handle, bytes.chars, bytes.Length());
-  uint32_t end = at + bytes.Length();
+  FileOffset end = at + bytes.Length();
   if (!error) error = Commit(file.handle, end);
   // Before the cut, which can give a file its length without the bytes that were to fill it.
   if (!error) error = CheckSize(path, end > size ? end : size);

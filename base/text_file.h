@@ -25,7 +25,7 @@ struct TextFile {
   bool writing = false;
   platform::ByteCount position = 0;  // next byte of buffer to read
   platform::ByteCount filled = 0;    // bytes in buffer (read data, or pending writes)
-  uint32_t written = 0;              // bytes given to the system since the opening
+  platform::FileOffset written = 0;  // bytes given to the system since the opening
   bool physicalEnd = false;
   LineEnds lineEnds = LineEnds::CrOnly;
   uint8_t buffer[TextBlockSize] = {};
@@ -34,7 +34,7 @@ struct TextFile {
 [[nodiscard]] uint16_t TextOpenRead(TextFile& file, const char* path, LineEnds lineEnds = LineEnds::CrOnly);
 [[nodiscard]] uint16_t TextCreate(TextFile& file, const char* path);
 // A new file where nothing was under its name (see FileCreateNew).
-[[nodiscard]] uint16_t TextCreateNew(TextFile& file, const char* path);
+[[nodiscard]] uint16_t TextCreateNew(TextFile& file, const char* path, LineEnds lineEnds = LineEnds::CrOnly);
 // Opens an existing file for reading and writing (for TextAppendLine); nothing in it changes yet.
 [[nodiscard]] uint16_t TextOpenReadWrite(TextFile& file, const char* path, LineEnds lineEnds = LineEnds::CrOnly);
 [[nodiscard]] uint16_t TextClose(TextFile& file);

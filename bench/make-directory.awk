@@ -9,7 +9,7 @@ BEGIN {
   split("212 617 312 415 713 404 206 303 602 305 503 314", area, " ")
   split("1200 2400 9600 14400 19200 28800", baud, " ")
   split("24 HRS 7 DAYS|6PM-8AM DAILY|WEEKENDS ONLY|10PM-6AM WEEKDAYS|24 HOURS EXCEPT MONDAYS", hours, "|")
-  split("SPITFIRE MAXBOARD OPENLINE RIDGEBBS TANDNET", software, " ")
+  split("MOSSGATE MAXBOARD OPENLINE RIDGEBBS TANDNET", software, " ")
   for (i = 0; i < n; i++) {
     name = adjective[i % 10 + 1] " " noun[int(i / 10) % 8 + 1] " " int(i / 80) % 1000
     if (i == int(n / 2)) name = "DELETE ME BOARD"

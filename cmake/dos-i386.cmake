@@ -15,7 +15,11 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(PHONEDOOR_DOS_FLAGS "-m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic \
 -fno-asynchronous-unwind-tables -fno-stack-protector -fomit-frame-pointer -fno-threadsafe-statics -ffunction-sections -fdata-sections \
 -mregparm=3 -mpreferred-stack-boundary=2 -flto -ffat-lto-objects \
--Wall -Wextra -Werror")
+-Wall -Wextra")
+# As in the Linux build: warnings fail the build only where the project's own test runs ask for it.
+if(PHONEDOOR_WERROR)
+  string(APPEND PHONEDOOR_DOS_FLAGS " -Werror")
+endif()
 # Forced into the cache, so that a build folder configured before a change here takes the change.
 set(CMAKE_CXX_FLAGS "${PHONEDOOR_DOS_FLAGS}" CACHE STRING "the 16-bit build's flags (cmake/dos-i386.cmake)" FORCE)
 set(CMAKE_ASM_FLAGS_INIT "-m16")

@@ -1,5 +1,7 @@
 // The caller link: port choice, the receive ring's two ends, sending with its handshake, and the way
-// out.
+// out. A handshake wait gives up only once the line has taken nothing for three character times as
+// well as after its count of reads, so that a fast machine does not outrun a slow line; once the
+// carrier is gone a remote call sends nothing, since the modem would take the bytes as commands.
 #include "door/caller_link.h"
 
 #include "door/receive_ring.h"
@@ -10,12 +12,33 @@ constinit PortState Port;
 
 namespace {
 
+// The ticks that make sure at least microseconds have passed.
+constexpr uint16_t TicksAtLeast(uint32_t microseconds) {
+  return static_cast<uint16_t>((microseconds + platform::TickMicroseconds - 1) / platform::TickMicroseconds + 1);
+}
+
+// Three characters of ten bits at the rate.
+constexpr uint16_t ThreeCharacters(uint32_t rate) { return TicksAtLeast(30'000'000 / rate); }
+
 constexpr struct {
   int16_t rate;
   uint8_t bits;
-} BaudRows[] = {{300, 0x40}, {1200, 0x80}, {2400, 0xA0}, {9600, 0xE0}};
+  uint8_t floorTicks;  // the least a handshake wait lasts at this speed
+} BaudRows[] = {{300, 0x40, ThreeCharacters(300)},
+                {1200, 0x80, ThreeCharacters(1200)},
+                {2400, 0xA0, ThreeCharacters(2400)},
+                {9600, 0xE0, ThreeCharacters(9600)}};
+
+// The idle limit: as long as a prompt waits for a key.
+constexpr uint16_t IdleTicks = TicksAtLeast(30'000'000);
 
 constinit ByteRing Received;
+// The last time the line took a byte, and whether one has been dropped since.
+constinit uint16_t LastTaken = 0;
+constinit bool Stalled = false;
+constinit uint8_t FloorTicks = 0;
+// The modem status lines as the CTS wait last read them.
+constinit uint8_t Status = 0;
 
 const platform::Line& TheLine() { return platform::MachineLine(); }
 
@@ -28,20 +51,39 @@ uint8_t ParameterByte(int16_t baud, char parity, int16_t dataBits, int16_t stopB
   return bits;
 }
 
-// A bounded wait: true when ready came before the polls ran out.
+const auto& BaudRow(int16_t baud) {
+  for (const auto& row : BaudRows)
+    if (row.rate == baud) return row;
+  return BaudRows[3];
+}
+
+uint16_t TicksSinceTaken() { return static_cast<uint16_t>(platform::Ticks() - LastTaken); }
+
+void Taken() {
+  LastTaken = platform::Ticks();
+  Stalled = false;
+}
+
+// A bounded wait: true when ready came before both the reads and the floor ran out.
 bool WaitFor(bool (*ready)()) {
-  int16_t n = HandshakePolls;
-  while (n > 0 && !ready()) n--;
-  return n > 0;
+  for (int16_t n = HandshakePolls; !ready();) {
+    if (n > 0) n--;
+    if (n == 0 && TicksSinceTaken() >= FloorTicks) return false;
+  }
+  return true;
+}
+
+bool CarrierLost() { return !Settings.LocalFlag && !(Status & platform::CarrierDetect); }
+
+// A lost carrier ends the wait as well: nothing is sent then.
+bool ClearToSend() {
+  Status = TheLine().modemStatus();
+  return (Status & platform::ClearToSend) || CarrierLost();
 }
 
 }  // namespace
 
-uint8_t BaudTable(int16_t baud) {
-  for (const auto& row : BaudRows)
-    if (row.rate == baud) return row.bits;
-  return BaudRows[3].bits;
-}
+uint8_t BaudTable(int16_t baud) { return BaudRow(baud).bits; }
 
 bool OpenPort(int16_t portNumber, int16_t baud, char parity, int16_t dataBits, int16_t stopBits) {
   if (Port.PortOpen) ClosePort();
@@ -49,6 +91,9 @@ bool OpenPort(int16_t portNumber, int16_t baud, char parity, int16_t dataBits, i
   int16_t index = portNumber == 2 && line.present(2) ? 2 : 1;
   if (!line.present(index) || !line.answers(index)) return false;
   Received.Clear();
+  // A local call sends nothing on the line, so nothing needs its pace.
+  FloorTicks = Settings.LocalFlag ? 0 : BaudRow(baud).floorTicks;
+  Taken();
   // The hook is set before the line is taken, so that no way out can leave it taken.
   platform::SetReleaseHook(ClosePort);
   line.open(index, ParameterByte(baud, parity, dataBits, stopBits), PortReceiveHandler);
@@ -63,7 +108,7 @@ void ClosePort() {
 }
 
 bool CarrierPresent() {
-  bool dcd = TheLine().carrier();
+  bool dcd = TheLine().modemStatus() & platform::CarrierDetect;
   return dcd || Settings.LocalFlag;
 }
 
@@ -74,12 +119,21 @@ bool ReceiveByte(uint8_t& byte) { return Received.Take(byte); }
 void TransmitByte(uint8_t byte) {
   const platform::Line& line = TheLine();
   line.raiseControl();
-  if (WaitFor(line.clearToSend) && WaitFor(line.transmitterReady)) {
+  bool clear = WaitFor(ClearToSend);
+  if (CarrierLost()) return;
+  if (clear && WaitFor(line.transmitterReady)) {
     if (!Settings.LocalFlag) line.send(byte);
     LocalEcho(byte);
+    Taken();
     return;
   }
   platform::ConsoleMessage("< TIMEOUT >");
+  Stalled = !Settings.LocalFlag;
+  EndCallIfStalled();
+}
+
+void EndCallIfStalled() {
+  if (Stalled && TicksSinceTaken() >= IdleTicks) DoorExit();
 }
 
 void TransmitBytes(const uint8_t* bytes, uint16_t count) {
@@ -88,6 +142,7 @@ void TransmitBytes(const uint8_t* bytes, uint16_t count) {
     uint16_t sent = Settings.LocalFlag ? 0 : line.sendAtOnce(bytes, count);
     if (sent > 0) {
       LocalEcho(bytes, sent);
+      Taken();
     } else {
       TransmitByte(*bytes);
       sent = 1;

@@ -37,9 +37,14 @@ void ClosePort();
 bool CarrierPresent();
 // The oldest byte of the receive ring; false, with byte as it was, when the ring is empty.
 bool ReceiveByte(uint8_t& byte);
+// Sends the byte after the handshake waits and echoes it, or shows the timeout line when a wait gives
+// up; a remote call whose carrier is gone neither sends nor echoes it.
 void TransmitByte(uint8_t byte);
 // As TransmitByte for each byte in turn; a line that takes a run at once gets it in one call.
 void TransmitBytes(const uint8_t* bytes, uint16_t count);
+// Ends the call as the idle limit does when the line has taken nothing for as long, a byte having
+// found no room meanwhile.
+void EndCallIfStalled();
 void LocalEcho(uint8_t c);
 void LocalEcho(const uint8_t* bytes, uint16_t count);
 [[noreturn]] void DoorExit();

@@ -23,7 +23,8 @@ void EchoTyped(uint8_t c) {
   if (!IsControlByte(c)) TransmitByte(c);
 }
 
-// One wait for a byte. False when the carrier went; the inactivity limit ends the door here.
+// One wait for a byte. False when the carrier went; the inactivity limit ends the door here, and so
+// does a line that has taken nothing for as long.
 bool WaitForByte(uint8_t& byte) {
   for (uint16_t polls = 0;;) {
     bool got = ReceiveByte(byte);
@@ -31,6 +32,7 @@ bool WaitForByte(uint8_t& byte) {
     polls++;
     if (got) return true;
     if (polls == PollLimit) DoorExit();
+    EndCallIfStalled();
     if (!CarrierPresent()) return false;
   }
 }

@@ -1,7 +1,9 @@
-// The drop file's readers: which file, its two DOOR.SYS forms and DOOR32.SYS, and the number rule.
+// The drop file's readers: which file, its two DOOR.SYS forms, DOOR32.SYS and DORINFOn.DEF, and the
+// number rule.
 #include "door/drop_file.h"
 
 #include "base/console_note.h"
+#include "base/file_path.h"
 #include "base/runtime_error.h"
 #include "base/text_file.h"
 #include "door/caller_link.h"
@@ -19,16 +21,31 @@ int16_t DigitValue(uint8_t c, bool hex) {
 constexpr char Where[] = "ReadDropFile";
 
 // The drop file: DOOR.SYS in the current directory unless the command line named another.
-constinit char DropFilePath[256] = {};
-constinit bool DropFileNamed = false;
+constinit FilePath DropFilePath;
 constinit TextFile DropFile;
 
-const char* DropFileName() { return DropFileNamed ? DropFilePath : "DOOR.SYS"; }
+bool DropFileNamed() { return !DropFilePath.Empty(); }
+
+const char* DropFileName() { return DropFileNamed() ? DropFilePath.text : "DOOR.SYS"; }
+
+// Whether name is pattern in any case; a '#' in pattern stands for one digit from 1 to 9.
+bool NameIs(const char* name, const char* pattern) {
+  for (;; name++, pattern++) {
+    char c = *name >= 'a' && *name <= 'z' ? static_cast<char>(*name - 32) : *name;
+    if (*pattern == '#' ? c < '1' || c > '9' : c != *pattern) return false;
+    if (c == '\0') return true;
+  }
+}
+
+// Whether the name of the drop file the command line named, its folder aside, is pattern.
+bool DropFileIs(const char* pattern) {
+  return NameIs(DropFilePath.text + platform::FolderLength(DropFilePath.text), pattern);
+}
 
 void OpenDropFile() {
   uint16_t error = TextOpenRead(DropFile, DropFileName());
   if (error == 0) return;
-  ConsoleNote({"Cannot open the drop file ", DropFileName(), DropFileNamed ? "" : " in the current directory"});
+  ConsoleNote({"Cannot open the drop file ", DropFileName(), DropFileNamed() ? "" : " in the current directory"});
   RuntimeError(error, Where);
 }
 
@@ -72,17 +89,28 @@ constexpr uint16_t LongFormLines = 31;
 
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
+// A count of decimal digits only, at most nine of them, from start up to end of text.
+bool ParseCount(const BoundedText<10>& text, uint16_t start, uint16_t end, uint32_t* value) {
+  if (start == end || text.Full()) return false;
+  *value = 0;
+  for (uint16_t i = start; i < end; i++) {
+    if (!IsDigit(text[i])) return false;
+    *value = *value * 10 + (text[i] - '0');
+  }
+  return true;
+}
+
+// A port named as COM and digits, which end at end: the number they give, in 16 bits.
+bool ComPort(const BoundedText<10>& line, uint16_t end, int16_t* port) {
+  uint32_t number = 0;
+  if (end < 3 || line[0] != 'C' || line[1] != 'O' || line[2] != 'M' || !ParseCount(line, 3, end, &number)) return false;
+  *port = static_cast<int16_t>(number & 0xFFFF);
+  return true;
+}
+
 bool LongFormPort(const BoundedText<10>& line, int16_t* port) {
   uint16_t length = line.Length();
-  if (line.Full() || length < 5 || line[0] != 'C' || line[1] != 'O' || line[2] != 'M' || line[length - 1] != ':')
-    return false;
-  BoundedText<5> digits;
-  for (uint16_t i = 3; i < length - 1; i++) {
-    if (!IsDigit(line[i])) return false;
-    digits.Append(line[i]);
-  }
-  *port = ParseNumber(digits);
-  return true;
+  return length > 0 && line[length - 1] == ':' && ComPort(line, static_cast<uint16_t>(length - 1), port);
 }
 
 // Takes the settings of a long DOOR.SYS, when the open drop file is one: line 2 the speed, line 19 the
@@ -108,48 +136,51 @@ bool ReadLongForm() {
   return true;
 }
 
-// DOOR32.SYS is read only when the command line names it: a door started without arguments reads
-// DOOR.SYS as it always has.
-bool IsDoor32Name() {
-  if (!DropFileNamed) return false;
-  const char* name = DropFilePath + platform::FolderLength(DropFilePath);
-  for (const char* wanted = "DOOR32.SYS";; name++, wanted++) {
-    char c = *name >= 'a' && *name <= 'z' ? static_cast<char>(*name - 32) : *name;
-    if (c != *wanted) return false;
-    if (c == '\0') return true;
+// Tells the sysop when the form of a six-line DOOR.SYS, not its port line, made a local call: bare LF
+// line ends (the file reads as one line), or a last group cut short, such as an extra line end makes,
+// after a group that was a remote call.
+void TellLocalForm() {
+  CheckIo(TextRewind(DropFile), Where);
+  BoundedText<10> line, ports[2];
+  bool lineFeeds = false;
+  uint16_t lines = 0;
+  for (; !DropFileAtEnd(); lines++) {
+    ReadDropLine(line);
+    for (uint16_t i = 0; lines == 0 && i < line.Length(); i++) lineFeeds |= line[i] == '\n';
+    if (lines % 6 == 1) ports[lines / 6 % 2] = line;
   }
+  bool cutShort = lines > 6 && lines % 6 != 0 && ParseNumber(BoundedText<5>(ports[(lines / 6 - 1) % 2])) != 0;
+  const char* why = lineFeeds  ? "its lines end in a bare LF, not CR LF"
+                    : cutShort ? "its last group of six lines is cut short"
+                               : nullptr;
+  if (why) ConsoleNote({"Drop file ", DropFileName(), ": read as a local call, as ", why});
 }
 
-// A DOOR32.SYS count: decimal digits only, at most nine of them.
-bool ParseCount(const BoundedText<10>& text, uint32_t* value) {
-  if (text.Empty() || text.Full()) return false;
-  *value = 0;
-  for (uint16_t i = 0; i < text.Length(); i++) {
-    if (!IsDigit(text[i])) return false;
-    *value = *value * 10 + (text[i] - '0');
-  }
-  return true;
-}
-
-// A DOOR32.SYS that cannot be followed never turns into a local call: the door says why and ends.
+// A drop file that cannot be followed never turns into a local call: the door says why and ends.
 [[noreturn]] void Malformed(const char* what) {
   ConsoleNote({"Drop file ", DropFileName(), ": ", what});
   platform::Exit(1);
 }
 
+// The first count lines of a drop file that must have as many, each cut to ten characters.
+void ReadFixedLines(BoundedText<10>* lines, uint16_t count, const char* tooFew) {
+  OpenDropFile();
+  for (uint16_t i = 0; i < count; i++) {
+    if (DropFileAtEnd()) Malformed(tooFew);
+    ReadDropLine(lines[i]);
+  }
+  CloseDropFile();
+}
+
 // Line 1 the comm type (0 local, 1 serial, 2 telnet), line 2 the handle, line 3 the speed, line 9
 // the minutes left, line 10 the emulation (1 or more takes ANSI).
 void ReadDoor32() {
-  OpenDropFile();
   BoundedText<10> lines[11];
-  for (BoundedText<10>& line : lines) {
-    if (DropFileAtEnd()) Malformed("fewer than 11 lines");
-    ReadDropLine(line);
-  }
-  CloseDropFile();
+  ReadFixedLines(lines, 11, "fewer than 11 lines");
   uint32_t commType = 0, handle = 0;
-  if (!ParseCount(lines[0], &commType) || commType > 2) Malformed("line 1, the comm type, is not 0, 1 or 2");
-  if (commType == 2 && !ParseCount(lines[1], &handle)) Malformed("line 2, the handle, is not a number");
+  if (!ParseCount(lines[0], 0, lines[0].Length(), &commType) || commType > 2)
+    Malformed("line 1, the comm type, is not 0, 1 or 2");
+  if (commType == 2 && !ParseCount(lines[1], 0, lines[1].Length(), &handle)) Malformed("line 2, the handle, is not a number");
   switch (platform::PrepareDoor32Line(static_cast<uint16_t>(commType), handle)) {
     case platform::ErrNone: break;
     case platform::ErrInvalidHandle: Malformed("line 2, the handle, is not an open connection");
@@ -160,6 +191,22 @@ void ReadDoor32() {
   Settings.BaudRate = ParseNumber(BoundedText<5>(lines[2]));
   Settings.MinutesLeft = ParseNumber(BoundedText<5>(lines[8]));
   Settings.AnsiFlag = ParseNumber(BoundedText<5>(lines[9])) >= 1;
+}
+
+// Line 4 the port (COM0 a local call, COM2 the second port, any other number the first), line 5 the
+// speed before its blank ("2400 BAUD,N,8,1"), line 10 the graphics (boards write 1 for high-bit
+// characters without colour, so 2 or more takes ANSI), line 12 the minutes left.
+void ReadDorInfo() {
+  BoundedText<10> lines[12];
+  ReadFixedLines(lines, 12, "fewer than 12 lines");
+  if (!ComPort(lines[3], lines[3].Length(), &Settings.PortNumber)) Malformed("line 4 is not COM and a number");
+  Settings.LocalFlag = Settings.PortNumber == 0;
+  BoundedText<10> speed = lines[4];
+  for (uint16_t i = speed.Length(); i > 0; i--)  // cut at its first blank
+    if (speed[i - 1] == ' ') speed.Cut(i - 1);
+  Settings.BaudRate = ParseNumber(BoundedText<5>(speed));
+  Settings.AnsiFlag = ParseNumber(BoundedText<5>(lines[9])) >= 2;
+  Settings.MinutesLeft = ParseNumber(BoundedText<5>(lines[11]));
 }
 
 }  // namespace
@@ -182,30 +229,24 @@ int16_t ParseNumber(const BoundedText<5>& text) {
   return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF));
 }
 
-bool NameDropFile(const char* path, uint16_t length) {
-  if (length >= sizeof DropFilePath) return false;
-  char named[sizeof DropFilePath];
-  for (uint16_t i = 0; i < length; i++) named[i] = path[i];
-  named[length] = '\0';
-  uint8_t attributes = 0;
-  if (platform::FileAttributes(named, &attributes) != 0) return false;
-  if (attributes & (platform::AttrDirectory | platform::AttrVolume)) return false;
-  for (uint16_t i = 0; i <= length; i++) DropFilePath[i] = named[i];
-  DropFileNamed = true;
-  return true;
+bool EndsLikeDropFile(const char* word, uint16_t length) {
+  return length >= 4 && (NameIs(word + length - 4, ".SYS") || NameIs(word + length - 4, ".DEF"));
 }
+
+bool NameDropFile(const char* path, uint16_t length) { return CopyFilePath(DropFilePath, path, length); }
 
 void ReadDropFile() {
   // The first step of a call: no line is open yet, and the mark says so; the line itself is not touched.
   Port.PortOpen = false;
   // A drop file with no line at all runs no group: these are the settings it gives.
   Settings = CallSettings{};
-  if (IsDoor32Name()) {
-    ReadDoor32();
-    return;
-  }
+  // Known by their names alone: eleven lines of DOOR32.SYS are a plausible DOOR.SYS too.
+  if (DropFileIs("DOOR32.SYS")) return ReadDoor32();
+  if (DropFileIs("DORINFO#.DEF")) return ReadDorInfo();
   OpenDropFile();
-  if (!ReadLongForm()) ReadSixLineGroups();
+  if (!ReadLongForm()) {
+    ReadSixLineGroups();
+    if (platform::TellsDropFileForm && Settings.LocalFlag) TellLocalForm();
+  }
   CloseDropFile();
 }
-

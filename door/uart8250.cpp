@@ -32,8 +32,6 @@ enum : uint8_t {
   LineUp = 0x0B,        // modem control: DTR, RTS and OUT2
   HoldingEmpty = 0x20,  // line status
   AllSent = 0x40,       // line status: the shift register empty too
-  CtsOn = 0x10,         // modem status
-  DcdOn = 0x80,         // modem status
 };
 
 enum : uint16_t { PicCommand = 0x20, PicMask = 0x21 };
@@ -98,9 +96,9 @@ void Open(int16_t index, uint8_t parameters, void (*receive)(uint8_t)) {
 }
 
 void RaiseControl() { Write(ModemControl, LineUp); }
-bool ClearToSend() { return Read(ModemStatus) & CtsOn; }
+// Its CTS and DCD bits are platform::ClearToSend and CarrierDetect.
+uint8_t ModemStatusLines() { return Read(ModemStatus); }
 bool TransmitterReady() { return Read(LineStatus) & HoldingEmpty; }
-bool Carrier() { return Read(ModemStatus) & DcdOn; }
 
 void Send(uint8_t byte) {
   pc::DisableInterrupts();
@@ -134,11 +132,10 @@ constinit const platform::Line Uart8250Line = {
     .answers = Answers,
     .open = Open,
     .raiseControl = RaiseControl,
-    .clearToSend = ClearToSend,
+    .modemStatus = ModemStatusLines,
     .transmitterReady = TransmitterReady,
     .send = Send,
     .sendAtOnce = NoneAtOnce,
-    .carrier = Carrier,
     .close = Close,
 };
 

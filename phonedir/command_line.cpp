@@ -3,22 +3,23 @@
 
 #include "base/console_note.h"
 #include "door/drop_file.h"
+#include "phonedir/main.h"
 #include "platform/platform.h"
 
 constinit FilePath DirectoryArgument;
 
 namespace {
 
-// Kept equal to the package's version by the install test.
-constexpr char VersionLine[] = "phonedoor 1.0.0";
+// The version comes from the build (the project's version in CMakeLists.txt).
+constexpr char VersionLine[] = "phonedoor " PHONEDOOR_VERSION;
 
 constexpr const char* HelpLines[] = {
     "Usage: phonedoor [DROPFILE] [--directory PATH]",
     "A shared directory of bulletin boards' telephone numbers, run by the board as a door.",
     "",
-    "  DROPFILE          the board's DOOR.SYS or DOOR32.SYS (default: DOOR.SYS in the",
-    "                    current directory)",
-    "  --directory PATH  the directory of the shared PHONE.LST (default: the current",
+    "  DROPFILE          DOOR.SYS, DOOR32.SYS or DORINFO1.DEF (default: DOOR.SYS in",
+    "                    the current directory)",
+    "  --directory PATH  the shared PHONE.LST, or its folder (default: the current",
     "                    directory, then each directory of PATH)",
     "  --help            show this and end",
     "  --version         show the version and end",
@@ -26,50 +27,109 @@ constexpr const char* HelpLines[] = {
     "On Linux PHONEDOOR_COM1 and PHONEDOOR_COM2 say which line each port is; see phonedoor(1).",
 };
 
-// The argument being read, as a C string cut to its buffer.
-constinit char Argument[256] = {};
+// The argument being read, as a C string cut to its buffer, which holds a switch and a whole path.
+constinit char Argument[sizeof "--directory=" + FilePath::Capacity] = {};
+// Its full length, which may not fit.
+constinit uint16_t ArgumentLength = 0;
 
-// Reads argument n into Argument; its full length.
-uint16_t ReadArgument(uint16_t n) {
-  uint16_t length = platform::GetArgument(n, Argument, sizeof Argument - 1);
-  Argument[length < sizeof Argument ? length : sizeof Argument - 1] = '\0';
-  return length;
-}
-
-bool Is(const char* option) {
-  const char* argument = Argument;
-  for (; *option; argument++, option++)
-    if (*argument != *option) return false;
-  return *argument == '\0';
+void ReadArgument(uint16_t n) {
+  ArgumentLength = platform::GetArgument(n, Argument, sizeof Argument - 1);
+  Argument[ArgumentLength < sizeof Argument ? ArgumentLength : sizeof Argument - 1] = '\0';
 }
 
 void PassOver(const char* why) { ConsoleNote({"Argument ", Argument, ": ", why}); }
 
-[[noreturn]] void ShowHelp() {
+constexpr char TooLong[] = ": too long a path: ";
+
+// A set-up mistake: the door ends at once, before the caller sees anything, with one line. The value
+// comes last, so that the line's bound cuts nothing else.
+[[noreturn]] void Refuse(const char* what, const char* why, const char* value) {
+  ConsoleNote({what, why, value});
+  platform::Exit(1);
+}
+
+[[noreturn]] void ShowHelp(const char*, uint16_t) {
   for (const char* line : HelpLines) platform::ConsoleAnswer(line);
   platform::Exit(0);
 }
 
-[[noreturn]] void ShowVersion() {
+[[noreturn]] void ShowVersion(const char*, uint16_t) {
   platform::ConsoleAnswer(VersionLine);
   platform::Exit(0);
 }
 
-bool IsDirectory(const char* path) {
+// The directory file itself, or the folder it is in. Anything else would leave each node a
+// PHONE.LST of its own, so it ends the door.
+void TakeDirectory(const char* value, uint16_t length) {
   uint8_t attributes = 0;
-  return platform::FileAttributes(path, &attributes) == 0 && (attributes & platform::AttrDirectory);
+  const char* why = TooLong;
+  if (length <= FilePath::Capacity && platform::FileAttributes(value, &attributes) != 0) why = ": no folder nor file at ";
+  else if (attributes & platform::AttrDirectory ? JoinFilePath(DirectoryArgument, value, length, DirectoryName)
+                                                : CopyFilePath(DirectoryArgument, value, length))
+    return;
+  Refuse("--directory", why, value);
 }
 
-// Read as a path of its own: a directory may be longer than any other argument.
-void TakeDirectory(uint16_t n) {
-  if (n >= platform::ArgumentCount()) return ConsoleNote({"--directory needs the directory of PHONE.LST after it"});
-  FilePath path;
-  uint16_t length = platform::GetArgument(n, path.text, FilePath::Capacity);
-  if (length > FilePath::Capacity || !IsDirectory(path.text)) {
-    ReadArgument(n);
-    return PassOver("not a directory; --directory is passed over");
+// The switches the door takes, each with what takes it.
+struct Switch {
+  const char* name;
+  // Takes the value (NUL-terminated, length its full length), or ends the program.
+  void (*take)(const char* value, uint16_t length);
+  // The value follows as the next word, or after '=' in the switch's own.
+  bool hasValue;
+};
+
+constexpr Switch Switches[] = {
+    {.name = "--help", .take = ShowHelp, .hasValue = false},
+    {.name = "--version", .take = ShowVersion, .hasValue = false},
+    {.name = "--directory", .take = TakeDirectory, .hasValue = true},
+};
+
+// The switch that Argument is, and where its value starts in it: after the '=', or 0 for a value
+// in the next word.
+const Switch* FindSwitch(uint16_t* at) {
+  for (const Switch& option : Switches) {
+    uint16_t i = 0;
+    while (option.name[i] && Argument[i] == option.name[i]) i++;
+    if (option.name[i]) continue;
+    *at = Argument[i] == '=' && option.hasValue ? static_cast<uint16_t>(i + 1) : 0;
+    if (Argument[i] == '\0' || *at) return &option;
   }
-  DirectoryArgument = path;
+  return nullptr;
+}
+
+[[noreturn]] void NeedsValue(const Switch& option) { Refuse(option.name, " needs a value", ""); }
+
+// Runs the switch of word n; the index of the last word it took.
+uint16_t TakeSwitch(const Switch& option, uint16_t at, uint16_t n) {
+  if (option.hasValue && at == 0) {
+    if (++n >= platform::ArgumentCount()) NeedsValue(option);
+    ReadArgument(n);
+  }
+  if (option.hasValue && at == ArgumentLength) NeedsValue(option);
+  option.take(Argument + at, static_cast<uint16_t>(ArgumentLength - at));
+  return n;
+}
+
+bool IsNumber(const char* word) {
+  if (*word == '\0') return false;
+  for (; *word; word++)
+    if (*word < '0' || *word > '9') return false;
+  return true;
+}
+
+// A word that is no switch: the drop file when it names a file, or when it is plainly a path (a
+// missing one is then the run-time report when it is read); a folder is never one.
+bool TakeDropFile() {
+  bool path = platform::IsPathWord(Argument) || EndsLikeDropFile(Argument, ArgumentLength);
+  if (ArgumentLength > FilePath::Capacity) {
+    if (path) Refuse("Drop file", TooLong, Argument);
+    return false;
+  }
+  uint8_t attributes = 0;
+  bool found = platform::FileAttributes(Argument, &attributes) == 0;
+  if (found ? attributes & (platform::AttrDirectory | platform::AttrVolume) : !path) return false;
+  return NameDropFile(Argument, ArgumentLength);
 }
 
 }  // namespace
@@ -78,11 +138,11 @@ void ReadCommandLine() {
   bool dropFile = false;
   uint16_t count = platform::ArgumentCount();
   for (uint16_t n = 0; n < count; n++) {
-    uint16_t length = ReadArgument(n);
-    if (Is("--help")) ShowHelp();
-    if (Is("--version")) ShowVersion();
-    if (Is("--directory")) TakeDirectory(++n);
-    else if (!dropFile && NameDropFile(Argument, length)) dropFile = true;
+    ReadArgument(n);
+    uint16_t at = 0;
+    if (const Switch* option = FindSwitch(&at)) n = TakeSwitch(*option, at, n);
+    else if (IsNumber(Argument)) continue;  // a node number or a handle of the board's: no word
+    else if (!dropFile && !platform::IsSwitchWord(Argument) && TakeDropFile()) dropFile = true;
     else PassOver("not an existing drop file nor an option; passed over");
   }
 }

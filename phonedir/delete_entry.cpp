@@ -117,9 +117,9 @@ void DeleteEntry(BoundedText<NameWidth> name) {
   CheckIo(CheckWritable(), "replacing PHONE.LST");
   // Under SHARE, DOS renames no file that is open, in this program or another.
   CheckIo(TextClose(Directory), "closing PHONE.LST");
-  // From the rename on, the work file's name is free for the next node's delete.
-  platform::SetCleanupHook(nullptr);
   CheckIo(platform::FileRename(WorkPath.text, DirectoryFileName.text), "replacing PHONE.LST");
+  // Only now is the work file the directory file, and its name free for the next node's delete.
+  platform::SetCleanupHook(nullptr);
   UnlockDirectory();
 }
 

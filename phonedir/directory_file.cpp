@@ -37,6 +37,13 @@ uint16_t OpenLockFile() {
   }
 }
 
+// The file that an add makes where there is none: the one a link names when the path is a link.
+constinit FilePath MadePath;
+
+// Only a file (or a folder on its path) that is not there means no file; any other failure is not
+// taken for one.
+bool NotThere(uint16_t error) { return error == platform::ErrFileNotFound || error == platform::ErrPathNotFound; }
+
 }  // namespace
 
 void UpperBytes(uint8_t* chars, uint16_t length) {
@@ -73,8 +80,10 @@ bool OpenDirectoryForReading(TextFile& file) {
 }
 
 bool OpenDirectoryForChange(TextFile& file) {
-  return TextOpenReadWrite(file, DirectoryPath.text, DirectoryLineEnds) == 0 ||
-         TextOpenRead(file, DirectoryPath.text, DirectoryLineEnds) == 0;
+  uint16_t error = TextOpenReadWrite(file, DirectoryPath.text, DirectoryLineEnds);
+  if (NotThere(error)) return false;
+  CheckIo(error, "opening PHONE.LST");
+  return true;
 }
 
 bool DirectoryAtEnd(TextFile& file) {
@@ -108,14 +117,17 @@ void UnlockDirectory() {
   CheckIo(platform::FileClose(LockFile), "locking PHONE.LST");
 }
 
+// The file is made only where nothing has its name, so that an existing one is never emptied: when
+// another node made it first, it is opened as it is.
 bool OpenDirectoryForAppending(TextFile& file) {
-  platform::FileHandle probe;
-  if (platform::FileOpenRead(DirectoryPath.text, &probe) != 0) {
-    CheckIo(TextCreate(file, DirectoryPath.text), "creating PHONE.LST");
-    return true;
+  while (!OpenDirectoryForChange(file)) {
+    CheckIo(platform::FileResolveLink(DirectoryPath.text, MadePath.text, sizeof MadePath.text), "creating PHONE.LST");
+    uint16_t error = TextCreateNew(file, MadePath.text, DirectoryLineEnds);
+    if (error != platform::ErrFileExists) {
+      CheckIo(error, "creating PHONE.LST");
+      break;
+    }
   }
-  (void)platform::FileClose(probe);  // opened only to see that the file is there
-  CheckIo(TextOpenReadWrite(file, DirectoryPath.text, DirectoryLineEnds), "opening PHONE.LST");
   return true;
 }
 

@@ -37,7 +37,8 @@ DirectoryEntry SplitEntryLine(const BoundedText<79>& line);
 
 // The directory file by DirectoryPath. False when it cannot be opened: that opening is handled.
 bool OpenDirectoryForReading(TextFile& file);
-// For a delete: for reading and writing, or for reading alone when it may not be written.
+// For reading and writing. False when there is no file; any other failure is the run-time report, as a
+// file that may not be written cannot be changed.
 bool OpenDirectoryForChange(TextFile& file);
 bool DirectoryAtEnd(TextFile& file);
 void ReadDirectoryLine(TextFile& file, BoundedText<79>& line);
@@ -51,7 +52,8 @@ void SkipDirectoryLinesWithout(TextFile& file, const BoundedText<20>& text);
 bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file));
 void UnlockDirectory();
 
-// Opens the file for appending, creating it when it is missing; nothing in it changes yet.
+// Opens the file for appending, creating it when it is missing (where a link points, when the path is
+// a link to a file not made yet); nothing in it changes yet.
 bool OpenDirectoryForAppending(TextFile& file);
 // Under the lock, the line goes after the last line of the file as it is then (see TextAppendLine).
 void WriteDirectoryLine(TextFile& file, const BoundedText<79>& line);

@@ -15,8 +15,6 @@ constinit FilePath DirectoryPath;
 
 namespace {
 
-constexpr char DirectoryName[] = "PHONE.LST";
-
 using Operation = void (*)();
 
 // The operations of choices "1" to "6"; an empty slot just redraws the menu.
@@ -59,15 +57,12 @@ bool TryCandidate(const char* folder, uint16_t length) {
   return true;
 }
 
-// The directory that --directory names takes the place of the search.
+// The file that --directory names takes the place of the search; its backup is put back first.
 bool UseDirectoryArgument() {
   if (DirectoryArgument.Empty()) return false;
-  if (JoinFilePath(DirectoryPath, DirectoryArgument.text, DirectoryArgument.Length(), DirectoryName)) {
-    Restore(DirectoryPath.text);
-    return true;
-  }
-  ConsoleNote({"--directory: the path of PHONE.LST there is too long; it is looked for as without it"});
-  return false;
+  DirectoryPath = DirectoryArgument;
+  Restore(DirectoryPath.text);
+  return true;
 }
 
 void SendBlankLines() {

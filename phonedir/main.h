@@ -3,6 +3,9 @@
 #pragma once
 #include "base/file_path.h"
 
+// The directory file's name, in the current directory, a PATH directory or a folder of --directory.
+inline constexpr char DirectoryName[] = "PHONE.LST";
+
 extern constinit FilePath DirectoryPath;
 
 [[noreturn]] void PhoneDoorMain();

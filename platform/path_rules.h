@@ -9,6 +9,8 @@ struct PathRules {
   char directorySeparator;  // put between a folder and a name
   const char* folderEnds;   // characters after which a name follows directly (the separator, a drive's ':')
   bool emptyEntryIsRoot;    // an empty PATH entry: the root (a separator and the name), or skipped
+  const char* switchStarts;  // a command-line word that starts with one of these is a switch
+  const char* pathMarks;     // a command-line word that holds one of these is plainly a path
 };
 
 extern const PathRules SystemPathRules;

@@ -6,11 +6,13 @@ namespace platform {
 
 namespace {
 
-bool EndsFolder(char c) {
-  for (const char* end = SystemPathRules.folderEnds; *end; end++)
-    if (*end == c) return true;
+bool Holds(const char* set, char c) {
+  for (; *set; set++)
+    if (*set == c) return true;
   return false;
 }
+
+bool EndsFolder(char c) { return Holds(SystemPathRules.folderEnds, c); }
 
 }  // namespace
 
@@ -55,6 +57,14 @@ uint16_t FolderLength(const char* path) {
   for (uint16_t i = 0; path[i]; i++)
     if (EndsFolder(path[i])) folder = static_cast<uint16_t>(i + 1);
   return folder;
+}
+
+bool IsSwitchWord(const char* word) { return Holds(SystemPathRules.switchStarts, *word); }
+
+bool IsPathWord(const char* word) {
+  for (; *word; word++)
+    if (Holds(SystemPathRules.pathMarks, *word)) return true;
+  return false;
 }
 
 }  // namespace platform

@@ -49,6 +49,13 @@ KeyboardLine ConsoleReadLine(uint8_t* out, uint16_t cap, uint16_t* length);
 // Waits ms milliseconds.
 void Delay(uint16_t ms);
 
+// ---- Time ----
+// The machine's clock: ticks of the PC's timer (65536 of its 1193182 clocks, 18.2 a second), counting
+// up and never back, read as their low 16 bits. A span of n ticks is sure to have passed only once the
+// count has moved n + 1 (the first tick may have been all but over when it was read).
+inline constexpr uint32_t TickMicroseconds = 54925;
+uint16_t Ticks();
+
 // ---- Environment ----
 // Copies the variable's value from byte offset on into out (at most cap bytes, no NUL added) and
 // returns the value's full length, which may exceed offset + cap; a missing variable gives 0. A long
@@ -76,6 +83,10 @@ bool NextPathEntry(uint32_t* next, char* out, uint16_t cap, uint16_t* length);
 uint16_t JoinPath(const char* folder, uint16_t length, const char* name, char* out, uint16_t cap);
 // The length of the folder part of path, up to the name; 0 for a bare name.
 uint16_t FolderLength(const char* path);
+// How a word of the command line is written: as a switch ("-x"; on DOS "/x" too), or plainly as a
+// path (it holds a folder separator; on DOS a drive's ':' too).
+bool IsSwitchWord(const char* word);
+bool IsPathWord(const char* word);
 
 // ---- Files ----
 using FileHandle = int16_t;
@@ -92,8 +103,9 @@ enum : uint8_t { AttrReadOnly = 0x01, AttrVolume = 0x08, AttrDirectory = 0x10 };
 // Counts run up to FileBlockSize (file_block.h, which the platform's build finds).
 [[nodiscard]] uint16_t FileRead(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount* got);
 [[nodiscard]] uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, ByteCount count);
-[[nodiscard]] uint16_t FileSize(FileHandle handle, uint32_t* size);
-[[nodiscard]] uint16_t FileSeek(FileHandle handle, uint32_t position);
+// Sizes and positions are FileOffset (file_block.h), as wide as the system's files.
+[[nodiscard]] uint16_t FileSize(FileHandle handle, FileOffset* size);
+[[nodiscard]] uint16_t FileSeek(FileHandle handle, FileOffset position);
 // Cuts the file at the current position.
 [[nodiscard]] uint16_t FileTruncate(FileHandle handle);
 // Puts what was written on the disk itself, so that a rename after it never shows a partial file.
@@ -143,20 +155,21 @@ void RunCleanupHook();
 // ---- The lines ----
 // A serial port as the caller link sees it. index is 1 for the first port, 2 for the second.
 // On a PC these are the 8250 registers; on Linux a device, a socket or standard input and output.
+enum : uint8_t { ClearToSend = 0x10, CarrierDetect = 0x80 };
 struct Line {
   bool (*present)(int16_t index);   // the machine lists this port
   bool (*answers)(int16_t index);   // a UART answers there; touches nothing when it does not
   // Set up the port with the BIOS parameter byte and start delivering received bytes to receive.
   void (*open)(int16_t index, uint8_t parameters, void (*receive)(uint8_t byte));
   void (*raiseControl)();           // DTR, RTS (and OUT2) on, before every byte sent
-  bool (*clearToSend)();            // one read of CTS
+  // One read of the modem status lines: ClearToSend and CarrierDetect, in the 8250's bits.
+  uint8_t (*modemStatus)();
   bool (*transmitterReady)();       // one read of "transmitter holding register empty"
   void (*send)(uint8_t byte);
   // Sends the longest head of a run whose every byte the line takes at once, its handshake met with
   // nothing to raise or read (a socket with room in its buffer), and returns its length. A line that
   // raises and reads its wires for every byte (a UART, a serial device) sends none and returns 0.
   uint16_t (*sendAtOnce)(const uint8_t* bytes, uint16_t count);
-  bool (*carrier)();                // one read of DCD
   void (*close)();                  // stop receiving; the line stays up
 };
 

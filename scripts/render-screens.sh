@@ -4,6 +4,7 @@
 # are typed after a pause, and the screen that ends in the prompt named (from its clear on) is drawn.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/install-deps.sh" cmake g++ ansilove
 cmake -S "$top" -B "$top/build" >/dev/null
 cmake --build "$top/build" --target phonedoor >/dev/null
 node=$(mktemp -d)

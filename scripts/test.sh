@@ -1,16 +1,22 @@
 #!/bin/sh
 # Installs what is missing, builds, and runs every test: once in build/ and once more with the
-# address and undefined-behaviour sanitizers in build-sanitize/; then every fuzz target for a few
-# seconds (scripts/fuzz.sh, in build-fuzz/).
+# address and undefined-behaviour sanitizers in build-sanitize/ (the presets default and sanitize,
+# here with every warning an error); then every fuzz target for a few seconds (scripts/fuzz.sh, in
+# build-fuzz/). One line a stage, its output in a log in the build folder. A failed stage skips only
+# what needs it: the other build and the fuzz run still go, and the script ends with status 1.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
+. "$top/scripts/stages.sh"
 "$top/scripts/install-deps.sh"
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DBUILD_TESTING=ON
-cmake --build build -j "$jobs"
-(cd build && ctest --output-on-failure -j "$jobs")
-cmake -S . -B build-sanitize -DBUILD_TESTING=ON -DPHONEDOOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-cmake --build build-sanitize -j "$jobs"
-(cd build-sanitize && ctest --output-on-failure -j "$jobs")
-"$top/scripts/fuzz.sh" 10
+failed=0
+for preset in default sanitize; do
+  folder=build
+  [ "$preset" = default ] || folder="build-$preset"
+  { stage "$folder/configure.log" "configure $folder/" cmake --preset "$preset" -DPHONEDOOR_WERROR=ON &&
+    stage "$folder/build.log" "build $folder/" cmake --build --preset "$preset" -j "$jobs" &&
+    stage "$folder/test.log" "test $folder/" ctest --preset "$preset" -j "$jobs"; } || failed=1
+done
+stage build-fuzz/fuzz.log "fuzz every target for 10 seconds" "$top/scripts/fuzz.sh" 10 || failed=1
+exit $failed

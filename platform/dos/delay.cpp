@@ -1,5 +1,7 @@
-// The prompts' delay, counted on the timer's channel 0 with interrupts on, so that received bytes
-// keep arriving meanwhile. The count is read far more often than once a round.
+// Time on DOS. The prompts' delay, counted on the timer's channel 0 with interrupts on, so that
+// received bytes keep arriving meanwhile; the count is read far more often than once a round. The
+// clock is the BIOS's count of timer ticks since midnight.
+#include "platform/dos/dos.h"
 #include "platform/dos/pit.h"
 #include "platform/pc_hardware.h"
 #include "platform/platform.h"
@@ -28,3 +30,6 @@ void platform::Delay(uint16_t ms) {
     last = now;
   }
 }
+
+// The count goes back to 0 at midnight: one span across it seems long.
+uint16_t platform::Ticks() { return dos::FarWord(0x40, 0x6C); }

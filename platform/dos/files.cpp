@@ -65,7 +65,7 @@ uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count) {
   return r.ax == count ? ErrNone : ErrDiskWrite;  // DOS writes less when the disk is full
 }
 
-uint16_t FileSize(FileHandle handle, uint32_t* size) {
+uint16_t FileSize(FileHandle handle, FileOffset* size) {
   uint32_t here = 0, end = 0;
   if (uint16_t error = Seek(handle, 1, 0, &here)) return error;
   if (uint16_t error = Seek(handle, 2, 0, &end)) return error;
@@ -74,7 +74,7 @@ uint16_t FileSize(FileHandle handle, uint32_t* size) {
   return error;
 }
 
-uint16_t FileSeek(FileHandle handle, uint32_t position) {
+uint16_t FileSeek(FileHandle handle, FileOffset position) {
   uint32_t ignored = 0;
   return Seek(handle, 0, position, &ignored);
 }

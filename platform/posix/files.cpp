@@ -17,6 +17,7 @@
 #include "platform/posix/output.h"
 
 static_assert(platform::LongestPath == PATH_MAX - 1, "the core's paths are as long as the system's");
+static_assert(sizeof(off_t) >= sizeof(platform::FileOffset), "every offset of the core is one of the system's");
 
 namespace {
 
@@ -37,11 +38,22 @@ uint16_t DosError(int error, uint16_t otherwise) {
   }
 }
 
+// A call that a signal cut short before it did anything is made again.
+template <typename Call>
+auto Retried(Call call) {
+  decltype(call()) result;
+  do result = call();
+  while (result < 0 && errno == EINTR);
+  return result;
+}
+
+int OpenDescriptor(const char* path, int flags) {
+  return Retried([=] { return open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666); });
+}
+
 // Only a regular file is opened: a FIFO, a device or a link to one would hang the door or feed it for
 // ever. The opening itself never waits, and the descriptor blocks again once it is known to be a file.
-uint16_t OpenRegular(const char* path, int flags, platform::FileHandle* handle) {
-  int fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return DosError(errno, platform::ErrAccessDenied);
+uint16_t TakeRegular(int fd, platform::FileHandle* handle) {
   struct stat status;
   if (fstat(fd, &status) < 0 || !S_ISREG(status.st_mode) || fcntl(fd, F_SETFL, 0) < 0) {
     close(fd);
@@ -49,6 +61,12 @@ uint16_t OpenRegular(const char* path, int flags, platform::FileHandle* handle) 
   }
   *handle = static_cast<platform::FileHandle>(fd);
   return platform::ErrNone;
+}
+
+uint16_t OpenRegular(const char* path, int flags, platform::FileHandle* handle) {
+  int fd = OpenDescriptor(path, flags);
+  if (fd < 0) return DosError(errno, platform::ErrAccessDenied);
+  return TakeRegular(fd, handle);
 }
 
 uint16_t Result(int status, uint16_t otherwise) { return status < 0 ? DosError(errno, otherwise) : 0; }
@@ -99,6 +117,30 @@ void SleepMs(int ms) {
   nanosleep(&pause, nullptr);
 }
 
+// Where a chain of links ends when its last link names a file not made yet (a shared file that the
+// first add is to make): that name, taken as each link takes it, from the folder the link lies in.
+bool UnmadeTarget(const char* link, PathBuffer& target) {
+  std::strcpy(target, link);
+  for (int hops = 0; hops < 40; hops++) {
+    PathBuffer text;
+    ssize_t length = readlink(target, text, sizeof text - 1);
+    if (length < 0) return false;
+    const char* slash = std::strrchr(target, '/');
+    size_t folder = text[0] == '/' || !slash ? 0 : static_cast<size_t>(slash + 1 - target);
+    if (folder + static_cast<size_t>(length) >= sizeof target) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    std::memcpy(target + folder, text, static_cast<size_t>(length));
+    target[folder + static_cast<size_t>(length)] = '\0';
+    struct stat status;
+    if (lstat(target, &status) < 0) return errno == ENOENT;
+    if (!S_ISLNK(status.st_mode)) return false;
+  }
+  errno = ELOOP;
+  return false;
+}
+
 // The whole file, from offset 0 to beyond any end it will ever have.
 int SetLock(int fd, short type) {
   struct flock region = {};
@@ -128,8 +170,13 @@ uint16_t FileCreate(const char* path, FileHandle* handle) {
   return OpenRegular(path, O_RDWR | O_CREAT | O_TRUNC, handle);
 }
 
+// The file made is this program's alone: an opening that fails after it goes takes it away again.
 uint16_t FileCreateNew(const char* path, FileHandle* handle) {
-  return OpenRegular(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, handle);
+  int fd = OpenDescriptor(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
+  if (fd < 0) return DosError(errno, ErrAccessDenied);
+  uint16_t error = TakeRegular(fd, handle);
+  if (error) unlink(path);
+  return error;
 }
 
 uint16_t FileRead(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount* got) {
@@ -153,35 +200,36 @@ uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, ByteCount count) {
   return ErrNone;
 }
 
-uint16_t FileSize(FileHandle handle, uint32_t* size) {
+uint16_t FileSize(FileHandle handle, FileOffset* size) {
   struct stat status;
   if (fstat(handle, &status) < 0) return DosError(errno, ErrDiskRead);
-  *size = static_cast<uint32_t>(status.st_size);
+  *size = static_cast<FileOffset>(status.st_size);
   return ErrNone;
 }
 
-uint16_t FileSeek(FileHandle handle, uint32_t position) {
+uint16_t FileSeek(FileHandle handle, FileOffset position) {
   return Result(lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0 ? -1 : 0, ErrDiskRead);
 }
 
 uint16_t FileTruncate(FileHandle handle) {
   off_t here = lseek(handle, 0, SEEK_CUR);
   if (here < 0) return DosError(errno, ErrDiskWrite);
-  return Result(ftruncate(handle, here), ErrDiskWrite);
+  return Result(Retried([=] { return ftruncate(handle, here); }), ErrDiskWrite);
 }
 
 uint16_t FileSync(FileHandle handle) {
-  return Result(fsync(handle), ErrDiskWrite);
+  return Result(Retried([=] { return fsync(handle); }), ErrDiskWrite);
 }
 
 uint16_t FileClose(FileHandle handle) { return Result(close(handle), ErrDiskWrite); }
 
-uint16_t FileDelete(const char* path) { return Result(unlink(path), ErrAccessDenied); }
+uint16_t FileDelete(const char* path) { return Result(Retried([=] { return unlink(path); }), ErrAccessDenied); }
 
 // A directory file found under its lower-case name is the one replaced.
 uint16_t FileRename(const char* from, const char* to) {
   PathBuffer variant;
-  return Result(rename(from, ExistingName(to, variant)), ErrAccessDenied);
+  to = ExistingName(to, variant);
+  return Result(Retried([=] { return rename(from, to); }), ErrAccessDenied);
 }
 
 uint16_t FileAttributes(const char* path, uint8_t* attributes) {
@@ -223,7 +271,8 @@ uint16_t FileResolveLink(const char* path, char* out, uint16_t cap) {
   struct stat status;
   PathBuffer target;
   if (lstat(path, &status) == 0 && S_ISLNK(status.st_mode)) {
-    if (!realpath(path, target)) return DosError(errno, ErrFileNotFound);
+    if (!realpath(path, target) && (errno != ENOENT || !UnmadeTarget(path, target)))
+      return DosError(errno, ErrFileNotFound);
     path = target;
   }
   if (std::strlen(path) >= cap) return ErrPathNotFound;

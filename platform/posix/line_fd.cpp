@@ -11,22 +11,20 @@ int Fd = -1;
 bool Select(const char* value, bool* usable) { return SelectDescriptor(value, "fd:", &Fd, usable); }
 void Open(uint8_t, void (*receive)(uint8_t)) {
   StartReceiver({Fd, receive, nullptr});
-  OpenLineOutput(Fd);
+  OpenLineOutput(Fd, LineWait::WhileTaking);
 }
 void Send(uint8_t byte) { Put(Fd, &byte, 1); }
-uint16_t SendAtOnce(const uint8_t* bytes, uint16_t count) { return PutWhatFits(Fd, bytes, count); }
-bool Carrier() { return !ReceiverHungUp(); }
+uint16_t SendAtOnce(const uint8_t* bytes, uint16_t count) { return PutUntilHangUp(Fd, bytes, count); }
 
 }  // namespace
 
 const PortDriver FdDriver = {.select = Select,
                              .open = Open,
                              .raiseControl = NoControl,
-                             .clearToSend = AlwaysOn,
+                             .modemStatus = UpUntilHangUp,
                              .transmitterReady = RoomForAByte,
                              .send = Send,
                              .sendAtOnce = SendAtOnce,
-                             .carrier = Carrier,
                              .close = StopLine};
 
 }  // namespace posix

@@ -2,6 +2,7 @@
 // no carrier, nothing received. It lets a local call run on a machine without a serial port.
 #include <string_view>
 
+#include "platform/platform.h"
 #include "platform/posix/port_driver.h"
 
 namespace posix {
@@ -12,7 +13,7 @@ bool Select(const char* value, bool* usable) {
   return std::string_view(value) == "idle";
 }
 void Open(uint8_t, void (*)(uint8_t)) {}
-bool No() { return false; }
+uint8_t NoCarrier() { return platform::ClearToSend; }
 void Drop(uint8_t) {}
 uint16_t DropAll(const uint8_t*, uint16_t count) { return count; }
 
@@ -21,11 +22,10 @@ uint16_t DropAll(const uint8_t*, uint16_t count) { return count; }
 const PortDriver IdleDriver = {.select = Select,
                                .open = Open,
                                .raiseControl = NoControl,
-                               .clearToSend = AlwaysOn,
+                               .modemStatus = NoCarrier,
                                .transmitterReady = AlwaysOn,
                                .send = Drop,
                                .sendAtOnce = DropAll,
-                               .carrier = No,
                                .close = NoControl};
 
 }  // namespace posix

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "platform/posix/output.h"
 #include "platform/posix/port_driver.h"
 
@@ -74,7 +75,7 @@ void Open(uint8_t parameters, void (*receive)(uint8_t)) {
   termios settings = LineSettings(parameters);
   tcsetattr(Fd, TCSANOW, &settings);
   StartReceiver({Fd, receive, nullptr});
-  OpenLineOutput(Fd);
+  OpenLineOutput(Fd, LineWait::PerByte);
   ControlRaised = false;
 }
 
@@ -88,15 +89,16 @@ void RaiseControl() {
 // False when the device has no modem status lines.
 bool ModemStatus(int* lines) { return ioctl(Fd, TIOCMGET, lines) == 0; }
 
-bool ClearToSend() {
+// Once the carrier is gone, what is gathered and what the driver still holds is thrown away: the
+// modem would take it as commands.
+uint8_t ModemStatusLines() {
   int lines = 0;
-  return !ModemStatus(&lines) || (lines & TIOCM_CTS) != 0;
-}
-
-bool Carrier() {
-  int lines = 0;
-  if (!ModemStatus(&lines)) return !ReceiverHungUp();
-  return (lines & TIOCM_CAR) != 0;
+  if (!ModemStatus(&lines)) return UpUntilHangUp();
+  if (!(lines & TIOCM_CAR)) {
+    DropLineOutput();
+    tcflush(Fd, TCOFLUSH);
+  }
+  return (lines & TIOCM_CTS ? platform::ClearToSend : 0) | (lines & TIOCM_CAR ? platform::CarrierDetect : 0);
 }
 
 void Send(uint8_t byte) { Put(Fd, &byte, 1); }
@@ -115,11 +117,10 @@ void Close() {
 const PortDriver SerialDriver = {.select = Select,
                                  .open = Open,
                                  .raiseControl = RaiseControl,
-                                 .clearToSend = ClearToSend,
+                                 .modemStatus = ModemStatusLines,
                                  .transmitterReady = RoomForAByte,
                                  .send = Send,
                                  .sendAtOnce = NoneAtOnce,
-                                 .carrier = Carrier,
                                  .close = Close};
 
 }  // namespace posix

@@ -41,7 +41,7 @@ void TakeOver() {
   }
   SetStdoutRole(StdoutRole::Line);
   StartReceiver({STDIN_FILENO, Receive, nullptr});
-  OpenLineOutput(STDOUT_FILENO);
+  OpenLineOutput(STDOUT_FILENO, LineWait::WhileTaking);
 }
 
 void Send(uint8_t byte) {
@@ -51,10 +51,8 @@ void Send(uint8_t byte) {
 
 uint16_t SendAtOnce(const uint8_t* bytes, uint16_t count) {
   if (!Taken) TakeOver();
-  return PutWhatFits(STDOUT_FILENO, bytes, count);
+  return PutUntilHangUp(STDOUT_FILENO, bytes, count);
 }
-
-bool Carrier() { return !ReceiverHungUp(); }
 
 void Close() {
   StopLine();
@@ -66,11 +64,10 @@ void Close() {
 const PortDriver StdioDriver = {.select = Select,
                                 .open = Open,
                                 .raiseControl = NoControl,
-                                .clearToSend = AlwaysOn,
+                                .modemStatus = UpUntilHangUp,
                                 .transmitterReady = RoomForAByte,
                                 .send = Send,
                                 .sendAtOnce = SendAtOnce,
-                                .carrier = Carrier,
                                 .close = Close};
 
 }  // namespace posix

@@ -21,7 +21,7 @@ void Filter(const uint8_t* bytes, int count, void (*receive)(uint8_t)) { TelnetR
 void Open(uint8_t, void (*receive)(uint8_t)) {
   Reader = TelnetReader();
   StartReceiver({Fd, receive, Filter});
-  OpenLineOutput(Fd);
+  OpenLineOutput(Fd, LineWait::WhileTaking);
 }
 
 // A 0xFF byte goes out as two.
@@ -36,21 +36,18 @@ void Send(uint8_t byte) {
 uint16_t SendAtOnce(const uint8_t* bytes, uint16_t count) {
   const void* iac = std::memchr(bytes, TelnetIac, count);
   uint16_t plain = iac ? static_cast<uint16_t>(static_cast<const uint8_t*>(iac) - bytes) : count;
-  return PutWhatFits(Fd, bytes, plain);
+  return PutUntilHangUp(Fd, bytes, plain);
 }
-
-bool Carrier() { return !ReceiverHungUp(); }
 
 }  // namespace
 
 const PortDriver TelnetDriver = {.select = Select,
                                  .open = Open,
                                  .raiseControl = NoControl,
-                                 .clearToSend = AlwaysOn,
+                                 .modemStatus = UpUntilHangUp,
                                  .transmitterReady = TransmitterReady,
                                  .send = Send,
                                  .sendAtOnce = SendAtOnce,
-                                 .carrier = Carrier,
                                  .close = StopLine};
 
 }  // namespace posix

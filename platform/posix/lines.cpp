@@ -84,7 +84,7 @@ void RaiseControl() {
   StartLineHandshake();
   Active->raiseControl();
 }
-bool ClearToSend() { return Active->clearToSend(); }
+uint8_t ModemStatus() { return Active->modemStatus(); }
 bool TransmitterReady() { return Active->transmitterReady(); }
 void TellIdleByDefault() {
   if (!IdleByDefault || IdleToldOf) return;
@@ -100,18 +100,16 @@ uint16_t SendAtOnce(const uint8_t* bytes, uint16_t count) {
   TellIdleByDefault();
   return Active->sendAtOnce(bytes, count);
 }
-bool Carrier() { return Active->carrier(); }
 void Close() { Active->close(); }
 
 constexpr platform::Line PosixLine = {.present = Present,
                                       .answers = Answers,
                                       .open = Open,
                                       .raiseControl = RaiseControl,
-                                      .clearToSend = ClearToSend,
+                                      .modemStatus = ModemStatus,
                                       .transmitterReady = TransmitterReady,
                                       .send = Send,
                                       .sendAtOnce = SendAtOnce,
-                                      .carrier = Carrier,
                                       .close = Close};
 
 }  // namespace

@@ -19,6 +19,9 @@ constexpr int Capacity = 4096;
 // A socket or a terminal reports POLLOUT only once a good part of its buffer is free again, while a
 // write succeeds as soon as any of it is: a stalled line is tried again this often.
 constexpr int RetryMs = 5;
+// A socket frees the room of a write only once its far side has read all of it. In pieces this small
+// a reader at 300 baud frees some every two seconds, well within StallMs.
+constexpr size_t SocketPiece = 64;
 
 // The line and standard output are all the door writes on: a few slots are plenty.
 struct Pending {
@@ -33,6 +36,8 @@ struct Line {
   bool socket = false;
   int restoreFlags = -1;  // the descriptor's flags before the open made it non-blocking
   bool waitOver = false;  // the current byte's handshake has had its wait
+  LineWait wait = LineWait::PerByte;
+  timespec since = {};    // what the wait for room counts from: the far side last took a byte
 };
 Line CallerLine;
 
@@ -64,9 +69,13 @@ Pending& SlotFor(int fd) {
   return *chosen;
 }
 
-timespec After(int ms) {
-  timespec at;
-  clock_gettime(CLOCK_MONOTONIC, &at);
+timespec Now() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now;
+}
+
+timespec After(timespec at, int ms) {
   at.tv_sec += ms / 1000;
   at.tv_nsec += (ms % 1000) * 1000000L;
   if (at.tv_nsec >= 1000000000L) {
@@ -89,29 +98,34 @@ bool WaitWritable(int fd, int ms) {
   return poll(&want, 1, ms) > 0;
 }
 
-// One write of the line that never blocks; what it takes leaves the buffer. A far side that has gone
-// takes everything, and loses it. True when any byte went.
+// The writes of the line that never block, while it takes all of them; what it takes leaves the
+// buffer. A far side that has gone takes everything, and loses it. True when any byte went.
 bool WriteLine(Pending& slot) {
-  if (slot.filled == 0) return false;
-  size_t count = static_cast<size_t>(slot.filled);
-  ssize_t put;
-  do put = CallerLine.socket ? send(slot.fd, slot.bytes, count, MSG_DONTWAIT | MSG_NOSIGNAL) : write(slot.fd, slot.bytes, count);
-  while (put < 0 && errno == EINTR);
-  if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
-  int gone = put < 0 ? slot.filled : static_cast<int>(put);
+  int gone = 0;
+  while (gone < slot.filled) {
+    size_t count = static_cast<size_t>(slot.filled - gone);
+    if (CallerLine.socket && count > SocketPiece) count = SocketPiece;
+    ssize_t put = CallerLine.socket ? send(slot.fd, slot.bytes + gone, count, MSG_DONTWAIT | MSG_NOSIGNAL)
+                                    : write(slot.fd, slot.bytes + gone, count);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    gone = put < 0 ? slot.filled : gone + static_cast<int>(put);
+    if (put >= 0 && static_cast<size_t>(put) < count) break;
+  }
   std::memmove(slot.bytes, slot.bytes + gone, static_cast<size_t>(slot.filled - gone));
   slot.filled -= gone;
+  if (gone > 0) CallerLine.since = Now();
   return gone > 0;
 }
 
-// Writes the line until want bytes of its buffer are free. The far side has LineWaitMs to take some,
-// and as long again after each time it does.
+// Writes the line until want bytes of its buffer are free, or its wait is over (see LineWait).
 bool MakeRoom(Pending& slot, int want) {
-  timespec until = After(LineWaitMs);
+  bool perByte = CallerLine.wait == LineWait::PerByte;
+  if (perByte) CallerLine.since = Now();
   for (;;) {
-    if (WriteLine(slot)) until = After(LineWaitMs);
+    WriteLine(slot);
     if (Free(slot) >= want) return true;
-    int left = MsUntil(until);
+    int left = MsUntil(After(CallerLine.since, perByte ? LineWaitMs : StallMs));
     if (left == 0) return false;
     WaitWritable(slot.fd, left < RetryMs ? left : RetryMs);
   }
@@ -154,7 +168,7 @@ void FlushOutput() {
 
 void Pause(int ms) {
   FlushOutput();
-  timespec until = After(ms);
+  timespec until = After(Now(), ms);
   Pending* line = LineSlot();
   while (line && line->filled > 0 && WaitWritable(line->fd, MsUntil(until)) && WriteLine(*line)) {
   }
@@ -185,11 +199,11 @@ void WriteAll(int fd, const uint8_t* bytes, int count) {
   }
 }
 
-void OpenLineOutput(int fd) {
+void OpenLineOutput(int fd, LineWait wait) {
   Pending& slot = SlotFor(fd);
   FlushBlocking(slot);
   struct stat status;
-  CallerLine = Line{.fd = fd, .socket = fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode)};
+  CallerLine = Line{.fd = fd, .socket = fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode), .wait = wait, .since = Now()};
   if (CallerLine.socket) return;
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0)
@@ -203,6 +217,10 @@ void CloseLineOutput() {
   slot->filled = 0;
   if (CallerLine.restoreFlags >= 0) fcntl(CallerLine.fd, F_SETFL, CallerLine.restoreFlags);
   CallerLine = Line();
+}
+
+void DropLineOutput() {
+  if (Pending* slot = LineSlot()) slot->filled = 0;
 }
 
 bool LineHasRoom(int count) {

@@ -12,12 +12,12 @@ struct PortDriver {
   bool (*select)(const char* value, bool* usable);
   void (*open)(uint8_t parameters, void (*receive)(uint8_t byte));
   void (*raiseControl)();
-  bool (*clearToSend)();
+  // As platform::Line's: CTS and DCD in one read.
+  uint8_t (*modemStatus)();
   bool (*transmitterReady)();
   void (*send)(uint8_t byte);
   // As platform::Line's: the head of the run the line takes with no handshake of its own.
   uint16_t (*sendAtOnce)(const uint8_t* bytes, uint16_t count);
-  bool (*carrier)();
   void (*close)();
 };
 
@@ -38,6 +38,12 @@ struct Receiver {
 void StartReceiver(const Receiver& receiver);
 void StopReceiver();
 bool ReceiverHungUp();
+// The modem status of a line with no such wires: clear to send, and carrier until the far side hangs
+// up.
+uint8_t UpUntilHangUp();
+// The sendAtOnce of such a line on fd (output.h's PutWhatFits) until the far side hangs up; after that
+// none, so that the caller link finds the carrier gone and neither sends nor echoes.
+uint16_t PutUntilHangUp(int fd, const uint8_t* bytes, uint16_t count);
 
 // What every line with a far side shares: the transmitter is ready when the byte fits in the line's
 // gathered output (output.h), and the close stops the receiver and gives the descriptor back.

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "platform/posix/output.h"
 #include "platform/posix/port_driver.h"
 
@@ -102,6 +103,12 @@ void StopReceiver() {
 }
 
 bool ReceiverHungUp() { return HungUp.load(); }
+
+uint16_t PutUntilHangUp(int fd, const uint8_t* bytes, uint16_t count) {
+  return ReceiverHungUp() ? 0 : PutWhatFits(fd, bytes, count);
+}
+
+uint8_t UpUntilHangUp() { return ReceiverHungUp() ? platform::ClearToSend : platform::ClearToSend | platform::CarrierDetect; }
 
 bool ParseDescriptor(const char* text, int* fd) {
   if (*text < '0' || *text > '9') return false;

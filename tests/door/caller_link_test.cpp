@@ -86,25 +86,66 @@ TEST_F(CallerLinkTest, OpeningEmptiesTheRing) {
 TEST_F(CallerLinkTest, TransmitByteSendsAndEchoesOrTimesOut) {
   struct Case {
     const char* what;
-    bool local, cts, ready;
+    bool local, cts, ready, carrier;
     std::string sent, echoed, messages;
   } cases[] = {
-      {"remote", false, true, true, "x", "x", ""},
-      {"local: only echoed", true, true, true, "", "x", ""},
-      {"CTS low", false, false, true, "", "", "< TIMEOUT >\n"},
-      {"transmitter never ready", false, true, false, "", "", "< TIMEOUT >\n"},
-      {"local with CTS low", true, false, true, "", "", "< TIMEOUT >\n"},
+      {"remote", false, true, true, true, "x", "x", ""},
+      {"local: only echoed", true, true, true, true, "", "x", ""},
+      {"CTS low", false, false, true, true, "", "", "< TIMEOUT >\n"},
+      {"transmitter never ready", false, true, false, true, "", "", "< TIMEOUT >\n"},
+      {"local with CTS low", true, false, true, true, "", "", "< TIMEOUT >\n"},
+      // The modem would take the byte as a command.
+      {"carrier gone", false, true, true, false, "", "", ""},
+      {"carrier gone, CTS low", false, false, true, false, "", "", ""},
+      {"local: no carrier is needed", true, true, true, false, "", "x", ""},
   };
   for (const Case& c : cases) {
     fake::Reset();
     Settings.LocalFlag = c.local;
     fake::TheCaller.ctsHigh = c.cts;
     fake::TheCaller.transmitterReady = c.ready;
+    fake::TheCaller.carrierUntilMs = c.carrier ? UINT64_MAX : 0;
     ASSERT_TRUE(OpenPort(1, 9600, 'N', 8, 1));
     TransmitByte('x');
     EXPECT_EQ(fake::TheCaller.sent, c.sent) << c.what;
     EXPECT_EQ(fake::TheConsole.echo, c.echoed) << c.what;
     EXPECT_EQ(fake::TheConsole.messages, c.messages) << c.what;
+    ClosePort();
+  }
+}
+
+// A line that takes nothing: each byte is dropped with the timeout line once its wait is over, and
+// 30 seconds after the line last took a byte the call ends as the idle limit ends it, the line given
+// back. A byte taken in between starts the 30 seconds again; a local call never ends so.
+TEST_F(CallerLinkTest, ALineThatTakesNothingForThirtySecondsEndsTheCall) {
+  struct Case {
+    const char* what;
+    bool local;
+    uint64_t takesOneAtMs;  // UINT64_MAX: never
+    int status;             // -1: still going at 100 s
+    uint64_t endsAtMs;
+  } cases[] = {
+      {"nothing taken", false, UINT64_MAX, 0, 30000},
+      {"one byte taken at 20 s", false, 20000, 0, 50000},
+      {"local", true, UINT64_MAX, -1, 100000},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    Settings.LocalFlag = c.local;
+    fake::TheCaller.ctsHigh = false;
+    ASSERT_TRUE(OpenPort(1, 9600, 'N', 8, 1));
+    int status = fake::RunUntilExit([&c] {
+      while (fake::NowMs < 100000) {
+        fake::TheCaller.ctsHigh = fake::NowMs == c.takesOneAtMs;
+        TransmitByte('x');
+        fake::NowMs += 100 - fake::NowMs % 100;
+      }
+    });
+    EXPECT_EQ(status, c.status) << c.what;
+    // The idle limit is 30 seconds by the 18.2 ticks a second of the clock: a tick more at most.
+    EXPECT_GE(fake::NowMs, c.endsAtMs) << c.what;
+    EXPECT_LE(fake::NowMs, c.endsAtMs + 100) << c.what;
+    EXPECT_EQ(fake::TheCaller.closes, c.status == 0 ? 1 : 0) << c.what;
     ClosePort();
   }
 }

@@ -148,6 +148,19 @@ TEST_F(DialogueTest, ThirtySecondsWithoutAKeyEndTheDoor) {
   EXPECT_EQ(fake::TheCaller.sent, "? ");
 }
 
+// The line last took a byte 20 seconds before the prompt, whose text finds no room: the call ends 30
+// seconds after that byte, not 30 seconds after the prompt began.
+TEST_F(DialogueTest, APromptOnALineThatTakesNothingEndsThirtySecondsAfterTheLastByteTaken) {
+  SendText("a");
+  fake::NowMs = 20000;
+  fake::TheCaller.ctsHigh = false;
+  EXPECT_EQ(fake::RunUntilExit([] { PromptKey("? "); }), 0);
+  EXPECT_GE(fake::NowMs, 30000u);
+  EXPECT_LE(fake::NowMs, 30100u);
+  EXPECT_EQ(fake::TheCaller.sent, "a");
+  EXPECT_EQ(fake::TheConsole.messages, "< TIMEOUT >\n< TIMEOUT >\n");
+}
+
 TEST_F(DialogueTest, AKeyWithThe600thPollStartsANewWait) {
   fake::TheCaller.Type("a", 29950);
   EXPECT_EQ(fake::RunUntilExit([] { PromptLine("? "); }), 0);
@@ -155,17 +168,16 @@ TEST_F(DialogueTest, AKeyWithThe600thPollStartsANewWait) {
   EXPECT_EQ(fake::TheCaller.sent, "? a");
 }
 
+// Once the carrier is gone nothing more is sent, not even the line end that closes the prompt.
 TEST_F(DialogueTest, ALostCarrierEndsThePromptWithWhatItHas) {
   fake::TheCaller.Type("y", 100);
   fake::TheCaller.carrierUntilMs = 1000;
   EXPECT_EQ(PromptKey("? "), 'Y');
-  EXPECT_EQ(fake::TheCaller.sent, "? y\r\n");
-  fake::TheCaller.sent.clear();
   EXPECT_EQ(PromptKey("? "), ' ');
-  EXPECT_EQ(fake::TheCaller.sent, "? \r\n");
-  fake::TheCaller.sent.clear();
   EXPECT_EQ(Line(""), "");
-  EXPECT_EQ(fake::TheCaller.sent, "? \r\n\r\n");
+  EXPECT_EQ(fake::TheCaller.sent, "? y");
+  EXPECT_EQ(fake::TheConsole.echo, "? y");
+  EXPECT_EQ(fake::TheConsole.messages, "");
   // With the carrier gone each prompt takes at most one byte.
   fake::TheCaller.Type("abc");
   EXPECT_EQ(Line(""), "a");

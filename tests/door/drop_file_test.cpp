@@ -1,5 +1,5 @@
-// The drop file over the fake platform's files: the number rule, both DOOR.SYS forms, DOOR32.SYS
-// and which file is read.
+// The drop file over the fake platform's files: the number rule, both DOOR.SYS forms, DOOR32.SYS,
+// DORINFOn.DEF, which file is read, and the line that says a DOOR.SYS's form made a local call.
 #include "door/drop_file.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/file_path.h"
 #include "door/caller_link.h"
 #include "tests/support/fake_platform.h"
 
@@ -16,7 +17,10 @@ namespace {
 
 class DropFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { fake::Reset(); }
+  void SetUp() override {
+    fake::Reset();
+    NameDropFile("", 0);
+  }
 
   // Reads a drop file; the exit status when reading it ended the program, else -1.
   int ReadDropFileOf(const std::string& bytes) {
@@ -159,23 +163,134 @@ TEST_F(DropFileTest, AMalformedDoor32SysEndsWithOneLineAndStatus1) {
   }
 }
 
-TEST_F(DropFileTest, OnlyAnExistingFileIsTakenAsTheDropFile) {
-  mkdir("DOOR32.SYS", 0755);
-  EXPECT_FALSE(NameDropFile("DOOR32.SYS", 10));
-  EXPECT_FALSE(NameDropFile("NODE1.SYS", 9));
-  // A DOOR32.SYS that the command line does not name is not read: DOOR.SYS is.
-  fake::WriteFile("DOOR.SYS", "x\r\n1\r\n2400\r\n30\r\nG\r\nx\r\n");
-  ASSERT_EQ(fake::RunUntilExit(ReadDropFile), -1);
-  EXPECT_EQ(Settings.BaudRate, 2400);
-  // A name that only ends in DOOR32.SYS is a DOOR.SYS.
-  fake::WriteFile("MYDOOR32.SYS", "x\r\n1\r\n1200\r\n30\r\nG\r\nx\r\n");
-  ASSERT_TRUE(NameDropFile("MYDOOR32.SYS", 12));
-  ASSERT_EQ(fake::RunUntilExit(ReadDropFile), -1);
-  EXPECT_EQ(Settings.BaudRate, 1200);
-  EXPECT_EQ(fake::TheDoor32Line.commType, -1);
+// A DORINFO1.DEF: the board, the sysop's two names, then the port, the speed, a network flag, the
+// caller's names and town, the graphics, the security level, the minutes left and the FOSSIL flag.
+std::string DorInfo(const std::string& port, const std::string& speed = "2400 BAUD,N,8,1",
+                    const std::string& graphics = "2", int lines = 13) {
+  const std::string all[] = {"Night Owl BBS", "Sam", "Sysop", port, speed, "0", "JO", "CALLER", "Springfield",
+                             graphics, "10", "45", "-1"};
+  std::string bytes;
+  for (int n = 0; n < lines; n++) bytes += all[n] + "\r\n";
+  return bytes;
 }
 
-TEST_F(DropFileTest, AMissingDropFileEndsWithError2BeforeThePortIsTouched) {
+TEST_F(DropFileTest, ANamedDorInfoSetsThePortSpeedGraphicsAndMinutes) {
+  struct Case {
+    const char* what;
+    std::string name, bytes;
+    int16_t port, baud;
+    bool ansi;
+  } cases[] = {
+      {"COM1 with ANSI", "DORINFO1.DEF", DorInfo("COM1"), 1, 2400, true},
+      {"COM0 is a local call", "DORINFO1.DEF", DorInfo("COM0"), 0, 2400, true},
+      {"COM2 is the second port", "dorinfo2.def", DorInfo("COM2"), 2, 2400, true},
+      {"COM3 is the first port", "DorInfo9.Def", DorInfo("COM3"), 3, 2400, true},
+      {"graphics 1 is high-bit characters, no colour", "DORINFO1.DEF", DorInfo("COM1", "9600 BAUD,N,8,1", "1"), 1,
+       9600, false},
+      {"graphics 0 is plain", "DORINFO1.DEF", DorInfo("COM1", "9600 BAUD,N,8,1", "0"), 1, 9600, false},
+      {"graphics above 2 is ANSI", "DORINFO1.DEF", DorInfo("COM1", "300 BAUD", "3"), 1, 300, true},
+      {"38400 wraps as in DOOR.SYS", "DORINFO1.DEF", DorInfo("COM1", "38400 BAUD,N,8,1"), 1, -27136, true},
+      {"a speed with no blank after it", "DORINFO1.DEF", DorInfo("COM1", "19200"), 1, 19200, true},
+      {"twelve lines, no FOSSIL line", "DORINFO1.DEF", DorInfo("COM1", "2400 BAUD,N,8,1", "2", 12), 1, 2400, true},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    fake::WriteFile(c.name, c.bytes);
+    ASSERT_TRUE(NameDropFile(c.name.data(), static_cast<uint16_t>(c.name.size()))) << c.what;
+    ASSERT_EQ(fake::RunUntilExit(ReadDropFile), -1) << c.what << ": " << fake::TheConsole.messages;
+    EXPECT_EQ(Settings.PortNumber, c.port) << c.what;
+    EXPECT_EQ(Settings.LocalFlag, c.port == 0) << c.what;
+    EXPECT_EQ(Settings.BaudRate, c.baud) << c.what;
+    EXPECT_EQ(Settings.MinutesLeft, 45) << c.what;
+    EXPECT_EQ(Settings.AnsiFlag, c.ansi) << c.what;
+    EXPECT_EQ(fake::TheConsole.messages, "") << c.what;
+  }
+}
+
+TEST_F(DropFileTest, AMalformedDorInfoEndsWithOneLineAndStatus1) {
+  struct Case {
+    const char* what;
+    std::string bytes, message;
+  } cases[] = {
+      {"eleven lines", DorInfo("COM1", "2400 BAUD,N,8,1", "2", 11), "fewer than 12 lines"},
+      {"bare LF line ends", "BBS\nSam\nSysop\nCOM1\n2400 BAUD\n0\nJO\nCALLER\nTown\n2\n10\n45\n", "fewer than 12 lines"},
+      {"a port of a number alone", DorInfo("1"), "line 4 is not COM and a number"},
+      {"COM without a number", DorInfo("COM"), "line 4 is not COM and a number"},
+      {"COM and a colon", DorInfo("COM1:"), "line 4 is not COM and a number"},
+      {"com in small letters", DorInfo("com1"), "line 4 is not COM and a number"},
+      {"a blank after the number", DorInfo("COM1 "), "line 4 is not COM and a number"},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    fake::WriteFile("DORINFO1.DEF", c.bytes);
+    ASSERT_TRUE(NameDropFile("DORINFO1.DEF", 12));
+    EXPECT_EQ(fake::RunUntilExit(ReadDropFile), 1) << c.what;
+    EXPECT_EQ(fake::TheConsole.messages, "Drop file DORINFO1.DEF: " + c.message + "\n") << c.what;
+  }
+}
+
+TEST_F(DropFileTest, ANamedFileIsReadInTheFormItsNameSays) {
+  const std::string doorSys = "x\r\n1\r\n1200\r\n30\r\nG\r\nx\r\n";
+  // Names that are neither DOOR32.SYS nor DORINFOn.DEF, for all their likeness, are DOOR.SYS.
+  for (const char* name : {"MYDOOR32.SYS", "DORINFO0.DEF", "DORINFO10.DEF", "DORINFO.DEF", "DOOR32.SYS.BAK"}) {
+    fake::Reset();
+    fake::WriteFile(name, doorSys);
+    ASSERT_TRUE(NameDropFile(name, static_cast<uint16_t>(strlen(name))));
+    ASSERT_EQ(fake::RunUntilExit(ReadDropFile), -1) << name;
+    EXPECT_EQ(Settings.BaudRate, 1200) << name;
+    EXPECT_EQ(fake::TheDoor32Line.commType, -1) << name;
+  }
+  // Only the name counts, not its folder.
+  fake::Reset();
+  mkdir("DORINFO1.DEF", 0755);
+  fake::WriteFile("DORINFO1.DEF/NODE.SYS", doorSys);
+  ASSERT_TRUE(NameDropFile("DORINFO1.DEF/NODE.SYS", 21));
+  ASSERT_EQ(fake::RunUntilExit(ReadDropFile), -1);
+  EXPECT_EQ(Settings.BaudRate, 1200);
+}
+
+TEST_F(DropFileTest, ANamedFileThatIsNotThereIsTheRunTimeReportOfError2) {
+  // Never the DOOR.SYS of the current directory, which may be another call's.
+  fake::WriteFile("DOOR.SYS", "x\r\n1\r\n2400\r\n30\r\nG\r\nx\r\n");
+  ASSERT_TRUE(NameDropFile("NODE1.SYS", 9));
+  EXPECT_EQ(fake::RunUntilExit(ReadDropFile), 2);
+  EXPECT_EQ(fake::TheConsole.messages, "Cannot open the drop file NODE1.SYS\nRuntime error 002 at ReadDropFile.\n");
+  EXPECT_EQ(fake::TheCaller.opens, 0);
+  // A path no longer than the system's longest is taken; a longer one is not.
+  std::string longest(FilePath::Capacity, 'D'), longer(FilePath::Capacity + 1, 'D');
+  EXPECT_TRUE(NameDropFile(longest.data(), static_cast<uint16_t>(longest.size())));
+  EXPECT_FALSE(NameDropFile(longer.data(), static_cast<uint16_t>(longer.size())));
+}
+
+TEST_F(DropFileTest, OnLinuxALocalCallThatTheFormMadeIsToldInOneLine) {
+  const std::string remote = "x\r\n1\r\n2400\r\n30\r\nG\r\nx\r\n", local = "x\r\n0\r\n2400\r\n30\r\nG\r\nx\r\n";
+  const std::string lf = ": read as a local call, as its lines end in a bare LF, not CR LF\n";
+  const std::string cut = ": read as a local call, as its last group of six lines is cut short\n";
+  struct Case {
+    const char* what;
+    std::string bytes, message;
+  } cases[] = {
+      {"bare LF line ends", "x\n1\n2400\n30\nG\nx\n", lf},
+      {"bare LF line ends after COM1:", "COM1:\n1\n2400\n30\nG\nx\n", lf},
+      {"an empty seventh line", remote + "\r\n", cut},
+      {"a second group of two lines", remote + "x\r\n1\r\n", ""},  // a remote call: nothing to tell
+      {"a second group of one line", remote + remote.substr(0, 3), cut},
+      {"two groups, the third cut short", remote + remote + "\r\n", cut},
+      // Local calls that the port line asked for.
+      {"port 0", local, ""},
+      {"port 0 and an empty seventh line", local + "\r\n", ""},
+      {"a long DOOR.SYS on COM0:", LongDoorSys("COM0:", 52), ""},
+      {"no line at all", "", ""},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    fake::WriteFile("DOOR.SYS", c.bytes);
+    ASSERT_EQ(fake::RunUntilExit(ReadDropFile), -1) << c.what;
+    EXPECT_EQ(fake::TheConsole.messages, c.message.empty() ? "" : "Drop file DOOR.SYS" + c.message) << c.what;
+  }
+}
+
+TEST_F(DropFileTest, AMissingDoorSysEndsWithError2BeforeThePortIsTouched) {
   EXPECT_EQ(fake::RunUntilExit(ReadDropFile), 2);
   EXPECT_EQ(fake::TheConsole.messages,
             "Cannot open the drop file DOOR.SYS in the current directory\nRuntime error 002 at ReadDropFile.\n");

@@ -42,6 +42,13 @@ class Uart8250Test : public ::testing::Test {
     Settings = CallSettings{.PortNumber = 1, .BaudRate = 2400, .LocalFlag = false};
   }
   static bool Open(int16_t portNumber = 1) { return OpenPort(portNumber, 2400, 'N', 8, 1); }
+  // A fresh start, and the port opened for a remote or a local call.
+  static bool OpenCall(bool local) {
+    Fresh();
+    Settings.PortNumber = local ? 0 : 1;
+    Settings.LocalFlag = local;
+    return Open(Settings.PortNumber);
+  }
   static bool VectorsAsAtStart() {
     for (int n = 0; n < 256; n++)
       if (sim::ThePc.vectors[n] != OriginalVector(n)) return false;
@@ -348,19 +355,19 @@ const TransmitCase TransmitCases[] = {
     {"local, transmitter never", true, 1, Never, 1, 32767, false, false},
 };
 
+// On a machine whose status reads take 10 microseconds, so that 32767 of them outlast three
+// characters at 2400 baud.
 TEST_F(Uart8250Test, HandshakeWaitsAreBoundedStatusReads) {
   for (const TransmitCase& c : TransmitCases) {
     SCOPED_TRACE(c.name);
-    Fresh();
-    Settings.PortNumber = c.local ? 0 : 1;
-    Settings.LocalFlag = c.local;
+    ASSERT_TRUE(OpenCall(c.local));
     sim::Uart& uart = sim::Com1();
     uart.msr = 0x80;  // carrier, no CTS
     uart.lsr = 0x00;
-    ASSERT_TRUE(Open(Settings.PortNumber));
     sim::ThePc.log.clear();
     int msrReads = 0, lsrReads = 0;
     sim::ThePc.beforeRead = [&](uint16_t port) {
+      fake::Spend(10);
       if (port == 0x3FE && ++msrReads == c.ctsAt) uart.msr |= 0x10;
       if (port == 0x3FD && ++lsrReads == c.readyAt) uart.lsr |= 0x20;
     };
@@ -395,6 +402,80 @@ TEST_F(Uart8250Test, EachByteRaisesTheLineAndIsWrittenWithInterruptsOff) {
   EXPECT_EQ(fake::TheConsole.echo, "AB");
 }
 
+// A machine so fast that its status reads take no time: a wait still lasts three characters at the
+// line's speed (and a tick of the clock more) before it gives up, and a byte whose CTS comes within
+// that time goes out.
+struct FloorCase {
+  int16_t baud;
+  int ctsAtMs;  // Never: CTS never comes
+  bool sent;
+  int atLeastMs, atMostMs;  // how long TransmitByte took
+};
+const FloorCase FloorCases[] = {
+    {300, 90, true, 90, 91},   {300, Never, false, 100, 165}, {9600, 3, true, 3, 4},
+    {9600, Never, false, 4, 110}, {1200, 50, true, 50, 51},   {1200, Never, false, 25, 110},
+};
+
+TEST_F(Uart8250Test, AFastMachineWaitsThreeCharactersBeforeItGivesUp) {
+  for (const FloorCase& c : FloorCases) {
+    SCOPED_TRACE(testing::Message() << c.baud << " baud, CTS at " << c.ctsAtMs << " ms");
+    Fresh();
+    ASSERT_TRUE(OpenPort(1, c.baud, 'N', 8, 1));
+    // The last byte went just now: the wait counts from it.
+    TransmitByte('A');
+    sim::Com1().sent.clear();
+    sim::Com1().msr = 0x80;
+    uint64_t start = fake::NowMs;
+    sim::ThePc.beforeRead = [&](uint16_t port) {
+      if (port == 0x3FE && c.sent && fake::NowMs - start >= uint64_t(c.ctsAtMs)) sim::Com1().msr |= 0x10;
+    };
+    TransmitByte('B');
+    EXPECT_EQ(sim::Com1().sent, c.sent ? "B" : "");
+    EXPECT_EQ(fake::TheConsole.messages, c.sent ? "" : "< TIMEOUT >\n");
+    EXPECT_GE(fake::NowMs - start, uint64_t(c.atLeastMs));
+    EXPECT_LE(fake::NowMs - start, uint64_t(c.atMostMs));
+  }
+}
+
+// Once DCD is clear in a remote call, the modem takes what it gets as commands: the modem status read
+// of the CTS wait that finds it so is the last, and the byte is neither sent nor echoed, without a
+// timeout line. A local call sends on no line and pays DCD no heed.
+struct LostCarrierCase {
+  const char* name;
+  bool local;
+  uint8_t msr;
+  int dcdGoesAt;  // the modem status read at which DCD goes; Never: as msr says
+  int msrReads;
+  bool echoed;
+};
+const LostCarrierCase LostCarrierCases[] = {
+    {"no carrier", false, 0x30, Never, 1, false},
+    {"no carrier, no CTS", false, 0x00, Never, 1, false},
+    {"the carrier goes while CTS is awaited", false, 0x80, 100, 100, false},
+    {"local, no carrier", true, 0x30, Never, 1, true},
+};
+
+TEST_F(Uart8250Test, NothingGoesToALineWhoseCarrierIsGone) {
+  for (const LostCarrierCase& c : LostCarrierCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(OpenCall(c.local));
+    sim::Uart& uart = sim::Com1();
+    uart.msr = c.msr;
+    sim::ThePc.log.clear();
+    int msrReads = 0, lsrReads = 0;
+    sim::ThePc.beforeRead = [&](uint16_t port) {
+      if (port == 0x3FE && ++msrReads == c.dcdGoesAt) uart.msr &= 0x7F;
+      if (port == 0x3FD) lsrReads++;
+    };
+    TransmitByte('A');
+    EXPECT_EQ(msrReads, c.msrReads);
+    EXPECT_EQ(lsrReads, c.echoed ? 1 : 0);
+    EXPECT_EQ(uart.sent, "");
+    EXPECT_EQ(fake::TheConsole.echo, c.echoed ? "A" : "");
+    EXPECT_EQ(fake::TheConsole.messages, "");
+  }
+}
+
 struct CarrierCase {
   bool local;
   uint8_t msr;
@@ -405,9 +486,7 @@ const CarrierCase CarrierCases[] = {{false, 0xB0, true}, {false, 0x30, false}, {
 TEST_F(Uart8250Test, CarrierIsOneModemStatusReadEvenForALocalCall) {
   for (const CarrierCase& c : CarrierCases) {
     SCOPED_TRACE(testing::Message() << "local " << c.local << ", MSR " << std::hex << int(c.msr));
-    Fresh();
-    Settings.LocalFlag = c.local;
-    ASSERT_TRUE(Open(c.local ? 0 : 1));
+    ASSERT_TRUE(OpenCall(c.local));
     sim::Com1().msr = c.msr;
     sim::ThePc.log.clear();
     EXPECT_EQ(CarrierPresent(), c.carrier);

@@ -1,5 +1,5 @@
-// DOS's path rules (built here for Linux): the PATH entries, the candidates made of them, and a
-// path's folder part.
+// DOS's path rules (built here for Linux): the PATH entries, the candidates made of them, a path's
+// folder part, and how a word of the command line is written.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,6 +56,22 @@ TEST(DosPathTest, TheFolderPartEndsAtTheLastBackslashOrDrive) {
   EXPECT_EQ(platform::FolderLength("D:PHONE.LST"), 2);
   EXPECT_EQ(platform::FolderLength("\\PHONE.LST"), 1);
   EXPECT_EQ(platform::FolderLength("PHONE.LST"), 0);
+}
+
+// A '/' starts a switch on DOS; the door's own switches tell the two apart before this.
+TEST(DosPathTest, ACommandLineWordIsASwitchOrPlainlyAPathAsDosWritesThem) {
+  struct Case {
+    const char* word;
+    bool isSwitch, isPath;
+  } cases[] = {
+      {"/N", true, true},           {"-N", true, false},           {"C:DOOR.SYS", false, true},
+      {"NODE1\\DOOR.SYS", false, true}, {"NODE1/DOOR.SYS", false, true}, {"DOOR.SYS", false, false},
+      {"3", false, false},          {"", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::IsSwitchWord(c.word), c.isSwitch) << c.word;
+    EXPECT_EQ(platform::IsPathWord(c.word), c.isPath) << c.word;
+  }
 }
 
 }  // namespace

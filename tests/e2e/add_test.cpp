@@ -88,7 +88,8 @@ TEST_P(AddTest, AHangUpDuringTheDialogueEndsTheDoorWithNothingWritten) {
   EXPECT_EQ(door.Finish(), 0);
   // Neither the Ctrl-Z cut, nor the missing line end, nor the entry: nothing is written before a yes.
   EXPECT_EQ(door.File("PHONE.LST"), "FIRST\r\nSECOND\x1a");
-  EXPECT_EQ(door.local.substr(door.local.size() - 32), "Phone number (xxx-xxxx): 555\r\n\r\n");
+  // Nothing is sent after the hang-up, not even the prompt's closing line ends.
+  EXPECT_EQ(door.local.substr(door.local.size() - 28), "Phone number (xxx-xxxx): 555");
   EXPECT_EQ(door.errors, "");
 }
 

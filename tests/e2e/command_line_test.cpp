@@ -1,11 +1,14 @@
 // The door's command line as boards use it: the drop file's path with the board's own arguments
-// around it, --directory for the shared PHONE.LST, --help and --version, and what is passed over.
+// around it, --directory for the shared PHONE.LST, --help and --version, what is passed over, and the
+// set-up mistakes that end the door before the caller sees anything.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/door_under_test.h"
 #include "tests/support/line_helpers.h"
@@ -59,8 +62,8 @@ TEST_P(CommandLineTest, TheDropFileAmongTheBoardsArguments) {
   door.Type("7\r");
   EXPECT_EQ(door.Finish(), 0);
   EXPECT_EQ(door.received, e2e::StartScreen(false) + "7\r\n");
-  EXPECT_EQ(door.errors, door.Message("Argument 1: not an existing drop file nor an option; passed over") +
-                             door.Message("Argument 3: not an existing drop file nor an option; passed over"));
+  // Node numbers and handles are passed over without a word.
+  EXPECT_EQ(door.errors, "");
 }
 
 TEST_P(CommandLineTest, DirectoryNamesTheSharedPhoneList) {
@@ -78,24 +81,113 @@ TEST_P(CommandLineTest, DirectoryNamesTheSharedPhoneList) {
   EXPECT_EQ(door.errors, "");
 }
 
+TEST_P(CommandLineTest, DirectoryTakesItsValueAfterAnEqualsSignAndThePhoneListItself) {
+  BoardFolder shared(GetParam());
+  for (const std::string& argument : {"--directory=" + shared.Path(), "--directory=" + shared.Path("PHONE.LST")}) {
+    Options options;
+    shared.Write(options, "PHONE.LST", "SHARED BOARD\r\n");
+    options.files["PHONE.LST"] = "THE NODE'S OWN\r\n";
+    options.arguments = {argument};
+    Door door(GetParam(), options);
+    ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << argument;
+    door.Type("3\r");
+    ASSERT_TRUE(door.WaitFor("(M)enu or (E)xit? ")) << argument;
+    door.Type("E\r");
+    EXPECT_EQ(door.Finish(), 0) << argument;
+    EXPECT_NE(door.received.find("SHARED BOARD"), std::string::npos) << argument;
+    EXPECT_EQ(door.received.find("THE NODE'S OWN"), std::string::npos) << argument;
+    EXPECT_EQ(door.errors, "") << argument;
+  }
+}
+
+// A folder whose path, with PHONE.LST after it, is longer than the system takes, though it is not
+// itself: Linux: the board's folder and "/." steps up to 4090 characters; DOS: eight folders of eight
+// letters (C:\AAAAAAAA\...\HHHHHHHH, 74 characters), which the door's files make.
+std::string FolderTooDeepForPhoneList(Program program, const BoardFolder& board, Options& options) {
+  if (program == Program::Linux) {
+    std::string folder = board.Path();
+    while (folder.size() < 4090) folder += "/.";
+    return folder;
+  }
+  std::string folder = "C:", inNode;
+  for (char letter = 'A'; letter <= 'H'; letter++) {
+    folder += "\\" + std::string(8, letter);
+    inNode += std::string(8, letter) + "/";
+  }
+  options.files[inNode + "X"] = "";
+  return folder;
+}
+
+// Each leaves a DOOR.SYS of an earlier call in the current directory, which the door must not take.
+TEST_P(CommandLineTest, SetUpMistakesEndTheDoorBeforeTheCallerSeesAnything) {
+  BoardFolder board(GetParam());
+  Options deep;
+  const std::string tooDeep = FolderTooDeepForPhoneList(GetParam(), board, deep);
+  const std::string longest = GetParam() == Program::Linux ? "/" + std::string(4095, 'D') : "C:\\" + std::string(77, 'D');
+  const std::string missing = board.Path("NOSUCH"), mistyped = board.Path("DORR.SYS"), noEnding = board.Path("DROPFILE");
+  struct Case {
+    std::string what;
+    std::vector<std::string> arguments;
+    int status;
+    std::vector<std::string> errors;
+    std::map<std::string, std::string> files = {};
+  };
+  std::vector<Case> cases = {
+      {"--directory of nothing there", {"--directory", missing}, 1, {"--directory: no folder nor file at " + missing}},
+      {"--directory= of nothing there", {"--directory=" + missing}, 1, {"--directory: no folder nor file at " + missing}},
+      {"--directory= of nothing", {"1", "--directory="}, 1, {"--directory needs a value"}},
+      {"--directory with nothing after it", {"DOOR.SYS", "--directory"}, 1, {"--directory needs a value"}},
+      {"--directory of a folder too deep for PHONE.LST", {"--directory", tooDeep}, 1,
+       {("--directory: too long a path: " + tooDeep).substr(0, 511)}, deep.files},
+      {"a mistyped drop file", {"1", mistyped, "3"}, 2,
+       {"Cannot open the drop file " + mistyped, "Runtime error 002 at ReadDropFile."}},
+      {"a mistyped drop file that only ends in .SYS", {"DOOR1.SYS"}, 2,
+       {"Cannot open the drop file DOOR1.SYS", "Runtime error 002 at ReadDropFile."}},
+      {"a mistyped drop file in a folder", {noEnding}, 2,
+       {"Cannot open the drop file " + noEnding, "Runtime error 002 at ReadDropFile."}},
+      {"a drop file longer than any path", {longest}, 1, {("Drop file: too long a path: " + longest).substr(0, 511)}},
+  };
+  // Only Linux passes an empty word.
+  if (GetParam() == Program::Linux) cases.push_back({"--directory of an empty word", {"--directory", ""}, 1, {"--directory needs a value"}});
+  for (const Case& c : cases) {
+    Options options;
+    options.arguments = c.arguments;
+    options.files = c.files;
+    // The board's folder is there; only the names in it are mistyped.
+    board.Write(options, "NODE1.LOG", "");
+    Door door(GetParam(), options);
+    EXPECT_EQ(door.Finish(), c.status) << c.what;
+    EXPECT_EQ(door.received, "") << c.what;
+    EXPECT_EQ(door.local, "") << c.what;
+    std::string errors;
+    for (const std::string& line : c.errors) errors += door.Message(line);
+    EXPECT_EQ(door.errors, errors) << c.what;
+  }
+}
+
 TEST_P(CommandLineTest, AnswersAndArgumentsPassedOver) {
   struct Case {
     const char* what;
     std::vector<std::string> arguments;
     bool callRuns;
     std::string answer, error;  // the first line of each, without its line end
-  } cases[] = {
-      {"--version", {"--version"}, false, "phonedoor 1.0.0", ""},
-      {"--help after a node number", {"2", "--help"}, false, "Usage: phonedoor [DROPFILE] [--directory PATH]",
-       "Argument 2: not an existing drop file nor an option; passed over"},
+  };
+  // A folder in the node directory, written as a path, and a switch as this system writes one.
+  const bool dos = GetParam() == Program::Dos;
+  const std::string folder = dos ? "C:\\NODE" : "./NODE", unknownSwitch = dos ? "/N" : "-n";
+  const Case cases[] = {
+      {"--version", {"--version"}, false, "phonedoor " PHONEDOOR_VERSION, ""},
+      {"--help after a node number", {"2", "--help"}, false, "Usage: phonedoor [DROPFILE] [--directory PATH]", ""},
       {"an unknown option", {"--node=3"}, true, "", "Argument --node=3: not an existing drop file nor an option; passed over"},
-      {"--directory of no directory", {"--directory", "/no/such/place"}, true, "",
-       "Argument /no/such/place: not a directory; --directory is passed over"},
-      {"--directory with nothing after it", {"--directory"}, true, "", "--directory needs the directory of PHONE.LST after it"},
+      {"a switch of this system's kind", {unknownSwitch}, true, "",
+       "Argument " + unknownSwitch + ": not an existing drop file nor an option; passed over"},
+      {"a folder", {folder}, true, "", "Argument " + folder + ": not an existing drop file nor an option; passed over"},
+      {"a bare word", {"node1"}, true, "", "Argument node1: not an existing drop file nor an option; passed over"},
   };
   for (const Case& c : cases) {
     Options options;
     options.arguments = c.arguments;
+    options.files["NODE/X"] = "";
     // The answers need no drop file.
     options.withDropFile = c.callRuns;
     Door door(GetParam(), options);

@@ -1,7 +1,7 @@
 // The drop files boards write, each started as the board starts the door: the long DOOR.SYS, a
-// DOOR32.SYS named on the command line (local, serial, a telnet socket handed over), and the
-// malformed ones. Each gives its whole start screen and its exit status. The DOS program reads the
-// same DOOR.SYS and refuses every DOOR32.SYS.
+// DORINFO1.DEF and a DOOR32.SYS named on the command line (local, serial, a telnet socket handed
+// over), and the malformed ones. Each gives its whole start screen and its exit status. The DOS
+// program reads the same DOOR.SYS and DORINFO1.DEF and refuses every DOOR32.SYS.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -27,6 +27,16 @@ std::string LongDoorSys(const std::string& first, int count, const std::string& 
 
 std::string Door32(const std::string& type, const std::string& handle, const std::string& emulation) {
   return type + "\r\n" + handle + "\r\n38400\r\nBoard\r\n7\r\nJo Caller\r\nJo\r\n100\r\n45\r\n" + emulation + "\r\n1\r\n";
+}
+
+// A DORINFO1.DEF of thirteen lines, or fewer: the port on line 4, the speed on line 5, the graphics
+// on line 10, the minutes left on line 12.
+std::string DorInfo(const std::string& port, const std::string& graphics, int lines = 13) {
+  const std::string all[] = {"Night Owl BBS", "Sam", "Sysop", port, "2400 BAUD,N,8,1", "0", "JO", "CALLER",
+                             "Springfield", graphics, "10", "45", "-1"};
+  std::string bytes;
+  for (int n = 0; n < lines; n++) bytes += all[n] + "\r\n";
+  return bytes;
 }
 
 // Telnet's IAC WILL ECHO before the key: a telnet line takes it out, a raw one echoes two of its bytes.
@@ -78,6 +88,37 @@ TEST_P(DropFilesTest, TheLongDoorSys) {
       // Not the long form: six-line groups, as before. The last group's port line is filler, a local call.
       {"30 lines", {{"DOOR.SYS", LongDoorSys("COM1:", 30, "GR")}}, {}, Call::Local, false},
       {"line 1 without its colon", {{"DOOR.SYS", LongDoorSys("COM1", 52, "GR")}}, {}, Call::Local, false},
+  };
+  for (const Case& c : cases) RunCase(GetParam(), c);
+}
+
+TEST_P(DropFilesTest, ADorInfoNamedOnTheCommandLine) {
+  const std::string doorSys = "x\r\n1\r\n9600\r\n30\r\nG\r\nx\r\n";
+  const Case cases[] = {
+      {"COM1 with graphics 2 is ANSI", {{"DORINFO1.DEF", DorInfo("COM1", "2")}}, {"DORINFO1.DEF"}, Call::OnLine, true},
+      // Graphics 1 is high-bit characters without colour; and any n from 1 to 9, in any case.
+      {"graphics 1 is plain", {{"dorinfo4.def", DorInfo("COM1", "1")}}, {"dorinfo4.def"}, Call::OnLine, false},
+      {"COM0 is a local call", {{"DORINFO1.DEF", DorInfo("COM0", "2")}}, {"DORINFO1.DEF"}, Call::Local, true},
+      {"COM3 is the first port", {{"DORINFO1.DEF", DorInfo("COM3", "0")}}, {"DORINFO1.DEF"}, Call::OnLine, false},
+      {"not named, DOOR.SYS is read", {{"DORINFO1.DEF", DorInfo("COM1", "0")}, {"DOOR.SYS", doorSys}}, {},
+       Call::OnLine, true},
+      {"eleven lines", {{"DORINFO1.DEF", DorInfo("COM1", "2", 11)}}, {"DORINFO1.DEF"}, Call::Refused, false, "", {},
+       "Drop file DORINFO1.DEF: fewer than 12 lines"},
+      {"a port that is not COM and a number", {{"DORINFO1.DEF", DorInfo("1", "2")}}, {"DORINFO1.DEF"}, Call::Refused,
+       false, "", {}, "Drop file DORINFO1.DEF: line 4 is not COM and a number"},
+  };
+  for (const Case& c : cases) RunCase(GetParam(), c);
+}
+
+// The form of a DOOR.SYS, not its port line, makes these local calls; on Linux, where tools write
+// text that way, the door says so.
+TEST_P(DropFilesTest, ALocalCallThatTheFormMadeIsToldWhereToolsWriteTextThatWay) {
+  const bool onLinux = GetParam() == Program::Linux;
+  const Case cases[] = {
+      {"bare LF line ends", {{"DOOR.SYS", "x\n1\n9600\n30\nG\nx\n"}}, {}, Call::Local, false, "7\r", {},
+       onLinux ? "Drop file DOOR.SYS: read as a local call, as its lines end in a bare LF, not CR LF" : ""},
+      {"an empty seventh line", {{"DOOR.SYS", "x\r\n1\r\n9600\r\n30\r\nG\r\nx\r\n\r\n"}}, {}, Call::Local, false,
+       "7\r", {}, onLinux ? "Drop file DOOR.SYS: read as a local call, as its last group of six lines is cut short" : ""},
   };
   for (const Case& c : cases) RunCase(GetParam(), c);
 }

@@ -73,10 +73,9 @@ TEST(EditedDirectoryTest, AFileWithNoWriteBitIsReadOnlyEvenForRoot) {
   struct Case {
     const char* what;
     std::string keys;
-    std::string where;
   } cases[] = {
-      {"an add", AddHarbour, "opening"},
-      {"a delete", "2\rnight owl\r", "replacing"},
+      {"an add", AddHarbour},
+      {"a delete", "2\rnight owl\r"},
   };
   for (const Case& c : cases) {
     Door door(WithDirectory(before));
@@ -84,7 +83,7 @@ TEST(EditedDirectoryTest, AFileWithNoWriteBitIsReadOnlyEvenForRoot) {
     ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << c.what;
     door.Type(c.keys + "7\r");
     EXPECT_EQ(door.Finish(), 5) << c.what;
-    EXPECT_EQ(door.errors, "Runtime error 005 at " + c.where + " PHONE.LST.\n") << c.what;
+    EXPECT_EQ(door.errors, "Runtime error 005 at opening PHONE.LST.\n") << c.what;
     EXPECT_EQ(door.File("PHONE.LST"), before) << c.what;
     EXPECT_FALSE(door.Exists("TEMP.lst")) << c.what;
   }

@@ -93,7 +93,7 @@ TEST(SerialLine, TheFarSideHangingUpEndsTheCall) {
   close(caller);
   pair.Cut();
   EXPECT_EQ(door.Finish(5000), 0);
-  EXPECT_EQ(door.local, e2e::StartScreen(true) + "\r\n");
+  EXPECT_EQ(door.local, e2e::StartScreen(true));  // nothing more once the carrier is gone
 }
 
 // A program in a detached tmux window of its own server, as a person at a terminal would run it.

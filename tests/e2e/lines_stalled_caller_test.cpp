@@ -1,8 +1,8 @@
 // A caller whose end of the line takes bytes slowly or not at all, on a socket (raw and telnet) and on
-// a serial device (a pseudo-terminal). The way to the caller is filled to the brim before the door
-// starts, so that the door's own output meets a full line at once. A caller who never reads cannot
-// hold the door: what does not fit is dropped with the timeout line, and the door ends at the idle
-// limit. A caller who reads slowly loses nothing.
+// a serial device (a pseudo-terminal). A caller who never reads cannot hold the door: the way to the
+// caller is filled to the brim before the door starts, what does not fit is dropped with the timeout
+// line, and the door ends 30 seconds after its line last took a byte, however much it had to send. A
+// caller who reads at 300 baud loses nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -26,8 +26,6 @@ namespace {
 
 const std::string RemoteCall = "COM1:\r\n1\r\n9600\r\n30\r\nG\r\nNODE 1\r\n";
 const std::string Timeout = "< TIMEOUT >\n";
-// The idle limit of a prompt (600 polls of 50 ms) with room to spare.
-constexpr int IdleEndMs = 45000;
 
 std::string Entries(int count) {
   std::string directory;
@@ -127,29 +125,35 @@ class StalledCall {
 
 class CallerWhoStopsReading : public testing::TestWithParam<Line> {};
 
-// The door gathers a page with its prompt; the two pages of this listing are more than that, so some
-// bytes of the second find no room. The caller then leaves the door waiting at "(M)enu or (E)xit? ".
-TEST_P(CallerWhoStopsReading, TheDoorDropsWhatFindsNoRoomAndEndsAtTheIdleLimit) {
-  const std::string directory = Entries(20), prompt = "(M)enu or (E)xit? ";
+// The caller has typed the answers to every page of a listing of 40 pages, which the door could not
+// send in an hour at a byte's wait each; it ends 30 seconds after its line took the last byte, which
+// with the line full from the start is as it starts.
+TEST_P(CallerWhoStopsReading, TheDoorEndsThirtySecondsAfterTheLastByteTaken) {
+  const std::string directory = Entries(590);
+  std::string keys = "3\r";
+  for (int page = 1; page < 40; page++) keys += "y\r";
   e2e::Options options;
   options.files["PHONE.LST"] = directory;
   e2e::Door reference(options);
-  std::string all = Reference(reference, "3\rY\re\r").local;
-  std::string expected = all.substr(0, all.rfind(prompt) + prompt.size());
+  const std::string all = Reference(reference, keys + "e\r").local;
 
+  auto start = std::chrono::steady_clock::now();
   StalledCall call(GetParam(), directory, 4096);
   ASSERT_GT(call.filled, 0u);
-  call.Type("3\rY\r");
-  ASSERT_EQ(call.Finish(IdleEndMs), 0) << "the door is still held";
+  call.Type(keys);
+  ASSERT_EQ(call.Finish(60000), 0) << "the door is still held";
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(took, 29500);
+  EXPECT_LE(took, 35000);
 
   // Every byte was either taken, and echoed, or dropped with the timeout line; once the line was
   // full nothing more was taken.
   size_t timeouts = 0;
   for (size_t at = 0; (at = call.errors.find(Timeout, at)) != std::string::npos; at += Timeout.size()) timeouts++;
-  EXPECT_EQ(call.errors.size(), timeouts * Timeout.size()) << call.errors;
+  EXPECT_EQ(call.errors.size(), timeouts * Timeout.size()) << call.errors.substr(0, 500);
   EXPECT_GT(timeouts, 0u);
-  EXPECT_EQ(call.local.size() + timeouts, expected.size());
-  EXPECT_EQ(call.local, expected.substr(0, call.local.size()));
+  EXPECT_LT(call.local.size(), all.size());
+  EXPECT_EQ(call.local, all.substr(0, call.local.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, CallerWhoStopsReading, testing::ValuesIn(Lines),
@@ -157,10 +161,10 @@ INSTANTIATE_TEST_SUITE_P(Lines, CallerWhoStopsReading, testing::ValuesIn(Lines),
 
 class CallerWhoReadsSlowly : public testing::TestWithParam<Line> {};
 
-// The caller pages through a listing of some thirty kilobytes, which queues behind the full line while
-// the caller reads half a kilobyte at a time: the door keeps what the line does not take yet, and
-// every byte arrives.
-TEST_P(CallerWhoReadsSlowly, LosesNothing) {
+// A caller on a socket of 4 KB buffers pages through a listing of some thirty kilobytes, which fills
+// the line and the door's own buffer at once. It reads at 300 baud, 30 bytes a second, for twenty
+// seconds, and then the rest at once: every byte arrives.
+TEST_P(CallerWhoReadsSlowly, AtThreeHundredBaudLosesNothing) {
   const std::string directory = Entries(200);
   std::string keys = "3\r";
   for (int page = 1; page < 14; page++) keys += "y\r";
@@ -170,24 +174,41 @@ TEST_P(CallerWhoReadsSlowly, LosesNothing) {
   e2e::Door reference(options);
   const std::string expected = Reference(reference, keys).received;
 
-  StalledCall call(GetParam(), directory, 512);
-  call.Type(keys);
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+  const int small = 4096;
+  setsockopt(ends[1], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  setsockopt(ends[0], SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  options.environment = {"PHONEDOOR_COM1=" + std::string(GetParam().prefix) + "3"};
+  options.callerOnSocket = false;
+  options.ownLine = ends[1];
+  e2e::Door door(options);
+  ASSERT_EQ(write(ends[0], keys.data(), keys.size()), ssize_t(keys.size()));
+
   std::string got;
-  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-       got.size() < call.filled + expected.size() && std::chrono::steady_clock::now() < until;) {
-    pollfd want = {call.Caller(), POLLIN, 0};
-    char bytes[512];
-    ssize_t n = poll(&want, 1, 5) > 0 ? read(call.Caller(), bytes, sizeof bytes) : 0;
+  auto read = [&](size_t most) {
+    char bytes[4096];
+    pollfd want = {ends[0], POLLIN, 0};
+    ssize_t n = poll(&want, 1, 5) > 0 ? ::read(ends[0], bytes, std::min(most, sizeof bytes)) : 0;
     if (n > 0) got.append(bytes, static_cast<size_t>(n));
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  };
+  for (int tenth = 0; tenth < 200; tenth++) {
+    read(3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  EXPECT_EQ(call.Finish(5000), 0);
-  EXPECT_EQ(call.errors, "");
-  ASSERT_GE(got.size(), call.filled);
-  EXPECT_EQ(got.substr(call.filled), expected);
+  EXPECT_LT(got.size(), 1000u) << "the reader was not slow";
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+       got.size() < expected.size() && std::chrono::steady_clock::now() < until;)
+    read(4096);
+  EXPECT_EQ(door.Finish(5000), 0);
+  close(ends[0]);
+  close(ends[1]);
+  EXPECT_EQ(door.errors, "");
+  EXPECT_EQ(got, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, CallerWhoReadsSlowly, testing::ValuesIn(Lines),
+const Line Sockets[] = {Lines[0], Lines[1]};
+INSTANTIATE_TEST_SUITE_P(Sockets, CallerWhoReadsSlowly, testing::ValuesIn(Sockets),
                          [](const testing::TestParamInfo<Line>& info) { return std::string(info.param.name); });
 
 }  // namespace

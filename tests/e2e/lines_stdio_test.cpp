@@ -59,7 +59,7 @@ TEST(StdioLine, TheEndOfStandardInputIsAHangUp) {
   call.keys[1] = -1;
   EXPECT_EQ(call.door->Finish(5000), 0);
   lines::ReadRest(call.screen[0], out);
-  EXPECT_EQ(out, e2e::StartScreen(true) + "\r\n");
+  EXPECT_EQ(out, e2e::StartScreen(true));  // nothing more once the carrier is gone
 }
 
 // On a terminal: no clearing of it and no line-end translation, the caller's CR arrives as CR, and

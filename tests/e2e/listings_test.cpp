@@ -190,20 +190,32 @@ TEST(ListingsOnLinux, ADeepSharedDirectoryIsFound) {
   }
 }
 
-TEST(ListingsOnLinux, AReadOnlyDirectoryFileIsNotReplaced) {
+// Root writes and reads any file: the door then runs as nobody, for whom the file is read-only, or
+// neither readable nor writable (the owner's alone). Neither is a missing file.
+TEST(ListingsOnLinux, ADirectoryFileThatTheDoorMayNotWriteIsNotReplaced) {
   const std::string before = Lines({Stored(Central), Stored(Owl)});
-  Options options = WithDirectory(before);
-  // Root writes any file: the door then runs as nobody, for whom the file is read-only.
-  if (geteuid() == 0) options.runAsUser = 65534;
-  Door door(options);
-  fs::permissions(door.Directory() + "/PHONE.LST", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
-  door.Type("2\rnight owl\r7\r");
-  EXPECT_EQ(door.Finish(), 5);
-  EXPECT_EQ(door.errors, door.Message("Runtime error 005 at replacing PHONE.LST."));
-  EXPECT_EQ(door.received, e2e::StartScreen(true) + "2\r\n" + expect::Screen{true}.Question(expect::NamePrompt, "night owl"));
-  EXPECT_EQ(door.File("PHONE.LST"), before);
-  EXPECT_FALSE(door.Exists("TEMP.lst"));
+  const struct Case {
+    const char* what;
+    fs::perms mode;
+  } cases[] = {
+      {"read-only", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read},
+      {"the owner's alone", fs::perms::owner_read | fs::perms::owner_write},
+  };
+  for (const Case& c : cases) {
+    Options options = WithDirectory(before);
+    if (geteuid() == 0) options.runAsUser = 65534;
+    else if (c.mode == (fs::perms::owner_read | fs::perms::owner_write)) continue;  // the owner runs the door
+    Door door(options);
+    fs::permissions(door.Directory() + "/PHONE.LST", c.mode);
+    ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << c.what;
+    door.Type("2\rnight owl\r7\r");
+    EXPECT_EQ(door.Finish(), 5) << c.what;
+    EXPECT_EQ(door.errors, door.Message("Runtime error 005 at opening PHONE.LST.")) << c.what;
+    EXPECT_EQ(door.received, e2e::StartScreen(true) + "2\r\n" + expect::Screen{true}.Question(expect::NamePrompt, "night owl"))
+        << c.what;
+    EXPECT_EQ(door.File("PHONE.LST"), before) << c.what;
+    EXPECT_FALSE(door.Exists("TEMP.lst")) << c.what;
+  }
 }
 
 }  // namespace

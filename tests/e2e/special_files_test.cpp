@@ -1,7 +1,7 @@
 // A drop file or a directory file that is no regular file: a FIFO that nobody writes, or a link to a
 // device that never ends. The door opens neither: the opening fails as a denied access, and what a
-// failed opening does there follows (the run-time report for the drop file and for the add, "No
-// listings available" for a listing). Linux only: DOS has neither FIFOs nor links.
+// failed opening does there follows (the run-time report for the drop file, the add and the delete,
+// "No listings available" for a listing). Linux only: DOS has neither FIFOs nor links.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,18 +46,18 @@ TEST(SpecialFilesTest, ADropFileThatIsNoFileIsADeniedAccess) {
 
 TEST(SpecialFilesTest, ADirectoryFileThatIsNoFileIsNeverOpened) {
   for (const Special& kind : Kinds) {
-    Door door;
-    ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << kind.what;
-    kind.make(door.Directory() + "/PHONE.LST");
-    door.received.clear();
-    door.Type("3\r");
-    ASSERT_TRUE(door.WaitFor("No listings available\r\n" + e2e::MenuScreen(true), Soon)) << kind.what;
-    door.Type("2\rBRAVO\r");
-    ASSERT_TRUE(door.WaitFor(e2e::MenuScreen(true), Soon)) << kind.what;
-    door.Type("1\r");
-    EXPECT_EQ(door.Finish(Soon), 5) << kind.what;
-    EXPECT_EQ(door.errors, door.Message("Runtime error 005 at creating PHONE.LST.")) << kind.what;
-    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(door.Directory() + "/PHONE.LST"))) << kind.what;
+    for (const char* change : {"1\r", "2\rBRAVO\r"}) {
+      Door door;
+      ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << kind.what;
+      kind.make(door.Directory() + "/PHONE.LST");
+      door.received.clear();
+      door.Type("3\r");
+      ASSERT_TRUE(door.WaitFor("No listings available\r\n" + e2e::MenuScreen(true), Soon)) << kind.what;
+      door.Type(change);
+      EXPECT_EQ(door.Finish(Soon), 5) << kind.what << change;
+      EXPECT_EQ(door.errors, door.Message("Runtime error 005 at opening PHONE.LST.")) << kind.what << change;
+      EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(door.Directory() + "/PHONE.LST"))) << kind.what;
+    }
   }
 }
 

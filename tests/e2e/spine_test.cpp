@@ -57,7 +57,8 @@ TEST_P(SpineTest, ALostCarrierAtTheMenuEndsTheDoor) {
   ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
   door.HangUp();
   EXPECT_EQ(door.Finish(2000), 0);
-  EXPECT_EQ(door.local, e2e::StartScreen(true) + "\r\n");
+  // Nothing more, not even the line end that closes the prompt.
+  EXPECT_EQ(door.local, e2e::StartScreen(true));
 }
 
 TEST_P(SpineTest, AMissingDropFileIsARuntimeError) {

@@ -12,7 +12,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/phonedoor share/man/man1/phonedoor.1 share/doc/phonedoor/README.md \
+for file in bin/phonedoor share/man/man1/phonedoor.1.gz share/doc/phonedoor/README.md \
     share/doc/phonedoor/examples/socket-wrapper.sh share/doc/phonedoor/examples/stdio-door.sh \
     share/doc/phonedoor/examples/door32-board.sh share/doc/phonedoor/examples/shared-nodes.sh; do
   [ -f "$prefix/$file" ] || fail "cmake --install left out $file"
@@ -23,7 +23,7 @@ for example in "$prefix"/share/doc/phonedoor/examples/*.sh; do
 done
 
 # The page renders without a warning and tells the exit status.
-warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/phonedoor.1" 2>&1 >"$scratch/page.txt") ||
+warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/phonedoor.1.gz" 2>&1 >"$scratch/page.txt") ||
   fail "man -l failed"
 [ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
 grep -q "EXIT STATUS" "$scratch/page.txt" || fail "the rendered page has no EXIT STATUS"
@@ -50,7 +50,7 @@ dpkg --root="$root" --force-depends --force-not-root --force-script-chrootless -
   fail "dpkg could not install $deb"
 dpkg --root="$root" -s phonedoor | grep -q "^Status: install ok installed" || fail "dpkg does not list phonedoor"
 door="$root/usr/bin/phonedoor"
-[ -f "$root/usr/share/man/man1/phonedoor.1" ] || fail "the .deb has no manual page"
+[ -f "$root/usr/share/man/man1/phonedoor.1.gz" ] || fail "the .deb has no manual page"
 
 [ "$("$door" --version)" = "phonedoor $version" ] || fail "phonedoor --version is not the package's $version"
 

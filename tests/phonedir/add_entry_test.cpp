@@ -200,18 +200,18 @@ TEST_F(AddEntryTest, ALostCarrierEndsTheDoorAtOnceWithNothingWritten) {
     const char* what;
     std::vector<std::string> answered;  // answers given while the carrier was there
     std::string partial;                // typed into the last prompt before the carrier went
-    std::string tail;                   // the last bytes the caller is sent
+    std::string tail;                   // the last bytes the caller is sent: no line end after them
   } cases[] = {
-      {"at the name", {}, "Nig", "Name (20 characters max): Nig\r\n\r\n"},
-      {"at the local question", {"Board"}, "", LocalQuestion + "\r\n"},
-      {"at the local number", {"Board", "y"}, "555", LocalPrompt + "555\r\n\r\n"},
-      {"at the question after a short number", {"Board", "n", "212"}, "y", LocalQuestion + "y\r\n"},
-      {"at the baud rate", {"Board", "y", "555-1234"}, "", "Maximum baud rate: \r\n\r\n"},
-      {"at the hours", {"Board", "y", "555-1234", "2400"}, "", "Available days & hours: \r\n\r\n"},
-      {"at the system", {"Board", "y", "555-1234", "2400", "24"}, "tn", "Type of system: tn\r\n\r\n"},
-      {"at the confirmation", {"Board", "y", "555-1234", "2400", "24", "tnet"}, "", "(Y/N)? \r\n"},
-      {"at a confirmation that said yes", {"Board", "y", "555-1234", "2400", "24", "tnet"}, "y", "(Y/N)? y\r\n"},
-      {"in a pass after a rejected one", Pass("First", "n"), "", "Name (20 characters max): \r\n\r\n"},
+      {"at the name", {}, "Nig", "Name (20 characters max): Nig"},
+      {"at the local question", {"Board"}, "", LocalQuestion},
+      {"at the local number", {"Board", "y"}, "555", LocalPrompt + "555"},
+      {"at the question after a short number", {"Board", "n", "212"}, "y", LocalQuestion + "y"},
+      {"at the baud rate", {"Board", "y", "555-1234"}, "", "Maximum baud rate: "},
+      {"at the hours", {"Board", "y", "555-1234", "2400"}, "", "Available days & hours: "},
+      {"at the system", {"Board", "y", "555-1234", "2400", "24"}, "tn", "Type of system: tn"},
+      {"at the confirmation", {"Board", "y", "555-1234", "2400", "24", "tnet"}, "", "(Y/N)? "},
+      {"at a confirmation that said yes", {"Board", "y", "555-1234", "2400", "24", "tnet"}, "y", "(Y/N)? y"},
+      {"in a pass after a rejected one", Pass("First", "n"), "", "Name (20 characters max): "},
   };
   for (const Case& c : cases) {
     fake::Reset();
@@ -250,6 +250,22 @@ TEST_F(AddEntryTest, AppendsAfterTheLastLineOfData) {
   }
 }
 
+// A node directory's PHONE.LST may be a link to the board's shared file before anyone made it: the
+// first add makes the file the link leads to, through a chain of links, relative or not.
+TEST_F(AddEntryTest, AFirstAddThroughALinkMakesTheFileItLeadsTo) {
+  namespace fs = std::filesystem;
+  const std::string line = "BOARD" + Blanks(15) + "  *   555-1234  2400   24 HRS" + Blanks(19) + " TNET\r\n";
+  for (bool absolute : {false, true}) {
+    fake::Reset();
+    fs::create_directories("board/shared");
+    fs::create_symlink(absolute ? fs::absolute("board/shared/PHONE.LST") : fs::path("shared/PHONE.LST"), "board/LINK");
+    fs::create_symlink("board/LINK", "PHONE.LST");
+    ASSERT_EQ(Run(Typed(Pass("Board"))), -1) << absolute;
+    EXPECT_EQ(fake::ReadFile("board/shared/PHONE.LST"), line) << absolute;
+    EXPECT_TRUE(fs::is_symlink("PHONE.LST") && fs::is_symlink("board/LINK")) << absolute;
+  }
+}
+
 TEST_F(AddEntryTest, FileFailuresEndWithTheRuntimeReport) {
   const std::string before = "OLD\r\nLAST\x1a" + std::string(20, 'j');
   struct Case {
@@ -264,7 +280,7 @@ TEST_F(AddEntryTest, FileFailuresEndWithTheRuntimeReport) {
        [] { fake::WriteFile("PHONE.LST", "OLD\r\nLAST\x1a" + std::string(20, 'j')); }, 10, 101,
        "Runtime error 101 at writing PHONE.LST.\n", true},
       {"a directory under the file's name, which is never opened", [] { std::filesystem::create_directory("PHONE.LST"); },
-       0, 5, "Runtime error 005 at creating PHONE.LST.\n", false},
+       0, 5, "Runtime error 005 at opening PHONE.LST.\n", false},
   };
   for (const Case& c : cases) {
     fake::Reset();

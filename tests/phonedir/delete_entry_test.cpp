@@ -157,12 +157,13 @@ TEST_F(DeleteTest, NoDirectoryFileChangesAndCreatesNothing) {
   EXPECT_EQ(fake::TheCaller.sent, expect::NamePrompt + std::string("TANDNET CENTRAL\r\n\r\n"));
 }
 
-// Only a regular file is a directory file: a folder under its name is never opened.
-TEST_F(DeleteTest, AFolderUnderTheNameIsNoDirectoryFile) {
+// Only a regular file is a directory file: a folder under its name is never opened, and is no missing
+// file either.
+TEST_F(DeleteTest, AFolderUnderTheNameIsADeniedAccess) {
   fs::create_directory("PHONE.LST");
-  EXPECT_EQ(Delete("TANDNET CENTRAL"), -1);
+  EXPECT_EQ(Delete("TANDNET CENTRAL"), 5);
   EXPECT_EQ(Names("."), std::vector<std::string>{"PHONE.LST"});
-  EXPECT_EQ(fake::TheConsole.messages, "");
+  EXPECT_EQ(fake::TheConsole.messages, "Runtime error 005 at opening PHONE.LST.\n");
 }
 
 TEST_F(DeleteTest, ADirectoryFileFoundAlongPathIsRewrittenWhereItLies) {

@@ -266,11 +266,13 @@ TEST_F(ListingTest, AnythingButMAtTheEndLeavesTheDoor) {
 
 TEST_F(ListingTest, ALostCarrierEndsThePageOrTheDoor) {
   WriteBoards(Boards(16));
-  // The search text typed so far is used; the blank at the page break goes back to the menu.
-  fake::TheCaller.Type("212");
+  // The carrier goes at the page break: the blank it gives goes back to the menu, and the line end
+  // that would close the prompt is not sent.
+  fake::TheCaller.Type("212\r");
   fake::TheCaller.carrierUntilMs = 1000;
   EXPECT_EQ(fake::RunUntilExit(SearchEntries), -1);
-  EXPECT_EQ(fake::TheCaller.sent, screen.Question(SearchPrompt, "212") + screen.Listing(Boards(16), {""}));
+  std::string whole = screen.Question(SearchPrompt, "212") + screen.Listing(Boards(16), {""});
+  EXPECT_EQ(fake::TheCaller.sent, whole.substr(0, whole.size() - 2));
 
   Start(false);
   WriteBoards(Boards(1));

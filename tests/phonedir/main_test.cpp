@@ -97,7 +97,7 @@ TEST_F(LocateDirectoryTest, ABackupCountsWhereTheSearchReachesIt) {
   struct Case {
     const char* what;
     std::vector<std::string> files;
-    const char* directory;  // --directory, or nullptr
+    const char* directory;  // the file --directory names, or nullptr
     std::string found;
     std::vector<std::string> after;
     std::string messages;
@@ -111,9 +111,9 @@ TEST_F(LocateDirectoryTest, ABackupCountsWhereTheSearchReachesIt) {
        {"PHONE.LST", "a/PHONE.$$$"}, ""},
       {"a backup beside the file is no one's", {"a/PHONE.LST", "a/PHONE.$$$"}, nullptr, "a/PHONE.LST",
        {"a/PHONE.$$$", "a/PHONE.LST"}, ""},
-      {"--directory with its backup", {"PHONE.$$$", "b/PHONE.LST", "a/PHONE.$$$"}, "a", "a/PHONE.LST",
+      {"--directory with its backup", {"PHONE.$$$", "b/PHONE.LST", "a/PHONE.$$$"}, "a/PHONE.LST", "a/PHONE.LST",
        {"PHONE.$$$", "a/PHONE.LST", "b/PHONE.LST"}, "a/PHONE.LST" + PutBack},
-      {"--directory alone counts", {"PHONE.$$$", "b/PHONE.$$$"}, "a", "a/PHONE.LST", {"PHONE.$$$", "b/PHONE.$$$"}, ""},
+      {"--directory alone counts", {"PHONE.$$$", "b/PHONE.$$$"}, "a/PHONE.LST", "a/PHONE.LST", {"PHONE.$$$", "b/PHONE.$$$"}, ""},
   };
   for (const Case& c : cases) {
     fake::Reset();

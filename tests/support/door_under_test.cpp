@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -71,15 +73,23 @@ class LinuxLauncher : public Launcher {
     std::vector<char*> envp;
     for (std::string& assignment : environment) envp.push_back(assignment.data());
     envp.push_back(nullptr);
-    std::vector<char*> argv = {const_cast<char*>(PHONEDOOR_BINARY)};
+    const std::string program = ProgramFor(options.runAsUser);
+    std::vector<char*> argv;
+    for (const std::string& word : options.runUnder) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    // The child reports on this pipe what kept the door from starting; a successful exec closes it.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return -1;
     int pair[2] = {-1, options.ownLine};
     if (options.ownLine < 0 && options.callerOnSocket && socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return -1;
     pid_ = fork();
-    if (pid_ == 0) RunDoor(node, options.runAsUser, argv.data(), envp.data(), pair[1]);
+    if (pid_ == 0) RunDoor(node, options.runAsUser, argv.data(), envp.data(), pair[1], report[1]);
+    close(report[1]);
     running_ = pid_ > 0;
     if (pair[1] >= 0 && pair[1] != options.ownLine) close(pair[1]);
+    ReportFailedStart(report[0], program, options.runAsUser);
     return pair[0];
   }
 
@@ -108,18 +118,54 @@ class LinuxLauncher : public Launcher {
     running_ = false;
   }
 
+  // The program to run: build/phonedoor itself, or for another user a copy in the launcher's own
+  // folder, opened to every user, since the build may lie under a home folder only its owner enters.
+  std::string ProgramFor(uid_t user) const {
+    if (user == 0) return PHONEDOOR_BINARY;
+    const std::string copy = top_ + "/phonedoor";
+    std::error_code failed;
+    fs::copy_file(PHONEDOOR_BINARY, copy, fs::copy_options::overwrite_existing, failed);
+    if (!failed) fs::permissions(top_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec, failed);
+    if (failed) ADD_FAILURE() << "cannot copy " << PHONEDOOR_BINARY << " to " << copy << ": " << failed.message();
+    return copy;
+  }
+
+  // What a child that did not reach the door wrote on the report pipe, as the test's failure.
+  static void ReportFailedStart(int report, const std::string& program, uid_t user) {
+    StartFailure failure{};
+    ssize_t got = read(report, &failure, sizeof failure);
+    close(report);
+    if (got != static_cast<ssize_t>(sizeof failure)) return;
+    ADD_FAILURE() << "the door did not start: " << failure.step << " " << program << " as user " << user << ": "
+                  << std::strerror(failure.error);
+  }
+
   [[noreturn]] void RunDoor(const std::string& node, uid_t user, char* const* arguments, char* const* environment,
-                            int line) {
+                            int line, int report) {
     dup2(open(in_.c_str(), O_RDONLY), STDIN_FILENO);
     dup2(open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
     dup2(open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
     if (wire_) wire_();
     if (line >= 0) dup2(line, 3);
+    // The report pipe goes above the descriptors the door may be given.
+    report = fcntl(report, F_DUPFD_CLOEXEC, 256);
     for (int fd = line >= 0 ? 4 : 3; fd < 256; fd++) close(fd);
-    if (chdir(node.c_str()) != 0) _exit(120);
-    if (user != 0 && (setgid(user) != 0 || setuid(user) != 0)) _exit(121);
-    execve(PHONEDOOR_BINARY, arguments, environment);
-    _exit(122);
+    if (chdir(node.c_str()) != 0) Abandon(report, "chdir to the node for");
+    if (user != 0 && (setgid(user) != 0 || setuid(user) != 0)) Abandon(report, "setuid to run");
+    execve(arguments[0], arguments, environment);
+    Abandon(report, "exec");
+  }
+
+  struct StartFailure {
+    const char* step;
+    int error;
+  };
+
+  // In the child between fork and exec: only a write and the exit.
+  [[noreturn]] static void Abandon(int report, const char* step) {
+    StartFailure failure{step, errno};
+    [[maybe_unused]] ssize_t written = write(report, &failure, sizeof failure);
+    _exit(127);
   }
 
   std::function<void()> wire_;

@@ -32,10 +32,14 @@ struct Options {
                                          // instead of a socket pair (the test then plays the caller)
   std::string keyboard;                  // the local keyboard's bytes (the program's standard input)
   uid_t runAsUser = 0;                   // Linux only, nonzero: the door runs as that user
+  std::vector<std::string> runUnder;     // Linux only: a program the door runs under, by its full path,
+                                         // with its arguments (strace and its options); the door's
+                                         // path and command line follow them
   // DOS only: the machine as a board's own serial driver may leave it before the door.
   bool irqUnmasked = false;   // IRQ 4 unmasked, on a routine of the board's that ends the interrupt
   bool fifosOn = false;       // the first port's FIFOs on
   bool littleMemory = false;  // memory for the door's image, not for its data and stack
+  int fixedCycles = 0;        // DOSBox's CPU at this many cycles a millisecond; 0: as fast as it can
   // Runs on the node directory once its files are written, before the door starts: a test puts a
   // folder of its own there (a link to a small file system that fills up).
   std::function<void(const std::string& node)> prepare;

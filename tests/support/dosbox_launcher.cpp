@@ -149,7 +149,8 @@ class DosboxLauncher : public Launcher {
 
   void WriteConfig(const std::string& node, const std::string& programs, int port, const Options& options) {
     std::ofstream config(fs::path(top_) / "dosbox.conf");
-    config << "[sdl]\noutput=surface\n[dosbox]\nmemsize=4\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n"
+    std::string cycles = options.fixedCycles ? "fixed " + std::to_string(options.fixedCycles) : "max";
+    config << "[sdl]\noutput=surface\n[dosbox]\nmemsize=4\n[cpu]\ncycles=" << cycles << "\n[mixer]\nnosound=true\n"
            << "[speaker]\npcspeaker=false\n[serial]\nserial1=modem listenport:" << port << "\nserial2=disabled\n"
            << "[autoexec]\nmount c \"" << node << "\"\nmount d \"" << programs << "\"\nset PATH="
            << DosPath(options.pathFolders) << "\nc:\nd:\\RUNDOOR.COM " << RundoorTail(options) << "\nexit\n";

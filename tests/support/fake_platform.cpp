@@ -15,6 +15,7 @@ std::vector<std::string> Arguments;
 Door32Line TheDoor32Line;
 CallerLine TheCaller;
 uint64_t NowMs = 0;
+uint16_t MicrosecondsIntoMs = 0;
 
 namespace {
 
@@ -39,7 +40,10 @@ void Open(int16_t index, uint8_t parameters, void (*receive)(uint8_t)) {
   Deliver();
 }
 void RaiseControl() {}
-bool ClearToSend() { return TheCaller.ctsHigh; }
+uint8_t ModemStatus() {
+  bool carrier = NowMs < TheCaller.carrierUntilMs;
+  return (TheCaller.ctsHigh ? platform::ClearToSend : 0) | (carrier ? platform::CarrierDetect : 0);
+}
 bool TransmitterReady() { return TheCaller.transmitterReady; }
 void Send(uint8_t byte) { TheCaller.sent.push_back(static_cast<char>(byte)); }
 uint16_t SendAtOnce(const uint8_t* bytes, uint16_t count) {
@@ -48,7 +52,6 @@ uint16_t SendAtOnce(const uint8_t* bytes, uint16_t count) {
   if (taken > 0) TheCaller.runsTaken++;
   return taken;
 }
-bool Carrier() { return NowMs < TheCaller.carrierUntilMs; }
 void Close() {
   TheCaller.closes++;
   TheCaller.receive = nullptr;
@@ -58,11 +61,10 @@ constexpr platform::Line ScriptedLine = {.present = Present,
                                          .answers = Present,
                                          .open = Open,
                                          .raiseControl = RaiseControl,
-                                         .clearToSend = ClearToSend,
+                                         .modemStatus = ModemStatus,
                                          .transmitterReady = TransmitterReady,
                                          .send = Send,
                                          .sendAtOnce = SendAtOnce,
-                                         .carrier = Carrier,
                                          .close = Close};
 
 std::filesystem::path WorkDirectory;
@@ -76,12 +78,20 @@ void CallerLine::Type(const std::string& keys, uint64_t atMs) {
 
 void UseLine(const platform::Line* line) { Installed = line; }
 
+void Spend(uint32_t microseconds) {
+  uint32_t total = MicrosecondsIntoMs + microseconds;
+  NowMs += total / 1000;
+  MicrosecondsIntoMs = static_cast<uint16_t>(total % 1000);
+  Deliver();
+}
+
 void Reset() {
   TheConsole = Console{};
   Arguments.clear();
   TheDoor32Line = Door32Line{};
   TheCaller = CallerLine{};
   NowMs = 0;
+  MicrosecondsIntoMs = 0;
   Installed = nullptr;
   ReleaseHook = nullptr;
   CleanupHook = nullptr;
@@ -151,6 +161,12 @@ KeyboardLine ConsoleReadLine(uint8_t* out, uint16_t cap, uint16_t* length) {
 void Delay(uint16_t ms) {
   fake::NowMs += ms;
   fake::Deliver();
+}
+
+// A read of the clock takes a microsecond, so that a wait on it comes to an end.
+uint16_t Ticks() {
+  fake::Spend(1);
+  return static_cast<uint16_t>((fake::NowMs * 1000 + fake::MicrosecondsIntoMs) / TickMicroseconds);
 }
 
 void SetReleaseHook(void (*hook)()) { fake::ReleaseHook = hook; }

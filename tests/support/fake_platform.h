@@ -1,5 +1,6 @@
-// The unit tests' platform: a virtual clock (Delay advances it without sleeping), a recorded local
-// console, a scripted local keyboard, a scripted caller line, and an Exit that unwinds to the test.
+// The unit tests' platform: a virtual clock (Delay advances it without sleeping, and each read of the
+// clock by a microsecond), a recorded local console, a scripted local keyboard, a scripted caller
+// line, and an Exit that unwinds to the test.
 // Files and the environment are the real Linux ones, in a fresh temporary directory.
 #pragma once
 #include <cstdint>
@@ -62,6 +63,10 @@ extern std::vector<std::string> Arguments;  // the command line, the program's n
 extern Door32Line TheDoor32Line;
 extern CallerLine TheCaller;
 extern uint64_t NowMs;
+extern uint16_t MicrosecondsIntoMs;  // the clock's reads add microseconds to NowMs
+
+// Time passes without a delay, as in the machine's own busy work.
+void Spend(uint32_t microseconds);
 
 // Installs a line other than the scripted caller (the simulated PC's UART), or nullptr for the caller.
 void UseLine(const platform::Line* line);

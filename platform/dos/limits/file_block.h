@@ -1,5 +1,6 @@
 // The block that DOS text files are read and written in: a sector, as memory is tight; a file read or
-// write of DOS counts in 16 bits. The DOS build names this folder.
+// write of DOS counts in 16 bits, and a file's offsets in 32, as far as FAT goes; and how the text of
+// tools here is written. The DOS build names this folder.
 #pragma once
 #include <cstdint>
 
@@ -7,7 +8,11 @@ namespace platform {
 
 using ByteCount = uint16_t;
 inline constexpr ByteCount FileBlockSize = 512;
+using FileOffset = uint32_t;
 // The byte searches of the file data go a byte at a time (base/byte_scan.h): the code stays small.
 inline constexpr uint16_t ScanChunk = 1;
+// DOS boards write their drop files in the DOS form: the door spends no bytes on telling a local call
+// that a file's form made.
+inline constexpr bool TellsDropFileForm = false;
 
 }  // namespace platform

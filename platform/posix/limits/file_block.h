@@ -1,5 +1,6 @@
 // The block that Linux text files are read and written in, 64 KB as the page cache likes it, and the
-// count of a file read or write, wide enough for it. The Linux build names this folder (posix_limits).
+// count of a file read or write, wide enough for it; a file's sizes and offsets, which run past 4 GiB;
+// and how the text of tools here is written. The Linux build names this folder (posix_limits).
 #pragma once
 #include <cstdint>
 
@@ -7,7 +8,11 @@ namespace platform {
 
 using ByteCount = uint32_t;
 inline constexpr ByteCount FileBlockSize = 64 * 1024;
+using FileOffset = uint64_t;
 // The byte searches of the file data pass over chunks of this many bytes at a time (base/byte_scan.h).
 inline constexpr uint16_t ScanChunk = 64;
+// Text here is often written by tools that end lines in a bare LF, or add a line end of their own:
+// when that form makes a local call of a DOOR.SYS, the door says so on standard error.
+inline constexpr bool TellsDropFileForm = true;
 
 }  // namespace platform

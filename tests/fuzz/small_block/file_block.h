@@ -8,6 +8,8 @@ namespace platform {
 
 using ByteCount = uint16_t;
 inline constexpr ByteCount FileBlockSize = 64;
+using FileOffset = uint32_t;
 inline constexpr uint16_t ScanChunk = 8;
+inline constexpr bool TellsDropFileForm = true;
 
 }  // namespace platform

@@ -1,0 +1,175 @@
+// An add and a delete with each of their file calls failed in turn, with each error that call can
+// give, once and from that call on. Whatever fails, readers find the data as it was or with the whole
+// change; the door reports success only when the change is there; a work file is left only when its
+// own removal failed.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "phonedir/add_entry.h"
+#include "phonedir/delete_entry.h"
+#include "platform/platform.h"
+#include "tests/phonedir/remote_call.h"
+#include "tests/support/expected_screens.h"
+#include "tests/support/file_faults.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint16_t NotFound = platform::ErrFileNotFound, NoFolder = platform::ErrPathNotFound,
+                   InvalidHandle = platform::ErrInvalidHandle, Denied = platform::ErrAccessDenied,
+                   NotSameDevice = platform::ErrNotSameDevice, LockHeld = platform::ErrLockViolation,
+                   Exists = platform::ErrFileExists, ReadFault = platform::ErrDiskRead, DiskFull = platform::ErrDiskWrite;
+
+// What each call can fail with: not there, refused, a full disk, an I/O error.
+const std::map<std::string, std::vector<uint16_t>> ErrorsOf = {
+    {"open for reading", {NotFound, NoFolder, Denied, ReadFault}},
+    {"open for writing", {NotFound, NoFolder, Denied, ReadFault}},
+    {"create", {NoFolder, Denied, DiskFull}},
+    {"create new", {NoFolder, Denied, Exists, DiskFull}},
+    {"read", {ReadFault}},
+    {"write", {Denied, DiskFull}},
+    {"size", {InvalidHandle, ReadFault}},
+    {"seek", {InvalidHandle, ReadFault}},
+    {"truncate", {Denied, DiskFull}},
+    {"sync", {DiskFull}},
+    {"close", {DiskFull}},
+    {"delete", {NotFound, Denied, DiskFull}},
+    {"rename", {NotFound, Denied, NotSameDevice, DiskFull}},
+    {"attributes", {NotFound, Denied, ReadFault}},
+    {"resolve", {NotFound, NoFolder, Denied}},
+    {"lock", {LockHeld, Denied}},
+    {"unlock", {LockHeld}},
+    {"is named", {InvalidHandle, ReadFault}},
+};
+
+const std::string Central = expect::Stored({"TANDNET CENTRAL", "212-555-1234", "2400", "24 HOURS", "TANDNET"});
+const std::string Owl = expect::Stored({"NIGHT OWL", "*   555-9876", "9600", "NIGHTS", "KORVO"});
+const std::string Added = expect::Stored({"BOARD", "*   555-1234", "2400", "24 HRS", "TNET"});
+const std::string AddKeys = "Board\ry\r555-1234\r2400\r24 hrs\rtnet\ry\r";
+// The old tail behind a Ctrl-Z makes the add cut the file, and gives the delete bytes to leave out.
+const std::string Tail = "\x1a" + std::string(300, 'x') + "\r\n";
+
+// What readers see: the bytes up to the first Ctrl-Z; "missing" when there is no file.
+std::string Data(const std::string& name) {
+  if (!fs::exists(fs::symlink_status(name))) return "missing";
+  std::string bytes = fake::ReadFile(name);
+  return bytes.substr(0, bytes.find('\x1a'));
+}
+
+std::set<std::string> Descriptors() {
+  std::set<std::string> open;
+  DIR* fds = opendir("/proc/self/fd");
+  while (dirent* entry = readdir(fds)) open.insert(entry->d_name);
+  closedir(fds);
+  return open;
+}
+
+// The door's process ends after a failure, and its descriptors with it.
+void CloseAllBut(const std::set<std::string>& kept) {
+  for (const std::string& fd : Descriptors())
+    if (fd != "." && fd != ".." && !kept.contains(fd)) close(std::stoi(fd));
+}
+
+struct Operation {
+  const char* what;
+  std::string before;  // PHONE.LST's bytes; "missing" for none
+  std::function<void()> run;
+  std::string changed;  // the data once the change is made
+};
+
+// Lines enough to fill more than one block of the file layer (64 KB), so that reads and writes fail
+// in the middle of the file too; every third is Central's.
+std::vector<std::string> Boards(bool withCentral) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 1200; i++)
+    if (withCentral || i % 3 != 0) lines.push_back(i % 3 == 0 ? Central : Owl);
+  return lines;
+}
+
+std::vector<std::string> With(std::vector<std::string> lines, const std::string& line) {
+  lines.push_back(line);
+  return lines;
+}
+
+void Add() {
+  fake::TheCaller.Type(AddKeys);
+  AddEntry();
+}
+
+const Operation Operations[] = {
+    {"an add", expect::Lines(Boards(true)) + Tail, Add, expect::Lines(With(Boards(true), Added))},
+    {"the first add", "missing", Add, expect::Lines({Added})},
+    {"a delete", expect::Lines(Boards(true)) + Tail, [] { DeleteEntry("TANDNET CENTRAL"); },
+     expect::Lines(Boards(false))},
+};
+
+struct Trial {
+  int status;
+  std::string data;
+  bool workFileLeft;
+  std::vector<std::string> made, failed;
+};
+
+Trial Try(const Operation& operation, int call, uint16_t error, bool fromThenOn) {
+  remote::StartCall(false);
+  if (operation.before != "missing") fake::WriteFile("PHONE.LST", operation.before);
+  std::set<std::string> open = Descriptors();
+  faults::Arm(call, error, fromThenOn);
+  int status = fake::RunUntilExit(operation.run);
+  Trial trial{status == -1 ? 0 : status, Data("PHONE.LST"), fs::exists(fs::symlink_status("TEMP.lst")), faults::Made(),
+              faults::Failed()};
+  faults::Arm();
+  CloseAllBut(open);
+  return trial;
+}
+
+bool Contains(const std::vector<std::string>& calls, const std::string& call) {
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+TEST(FileFaultsTest, NoFailingFileCallLosesOrHalfMakesAChange) {
+  int trials = 0;
+  for (const Operation& operation : Operations) {
+    const Trial clean = Try(operation, 0, 0, false);
+    ASSERT_EQ(clean.status, 0) << operation.what;
+    ASSERT_EQ(clean.data, operation.changed) << operation.what;
+    const std::vector<std::string>& calls = clean.made;
+    const std::string unchanged = operation.before.substr(0, operation.before.find('\x1a'));
+    for (size_t n = 1; n <= calls.size(); n++) {
+      const std::string kind = calls[n - 1].substr(0, calls[n - 1].find('('));
+      ASSERT_TRUE(ErrorsOf.contains(kind)) << kind;
+      for (uint16_t error : ErrorsOf.at(kind)) {
+        for (bool fromThenOn : {false, true}) {
+          const Trial t = Try(operation, static_cast<int>(n), error, fromThenOn);
+          trials++;
+          const std::string trace = std::string(operation.what) + ": call " + std::to_string(n) + ", " +
+                                    calls[n - 1] + ", fails with " + std::to_string(error) +
+                                    (fromThenOn ? " from then on" : " once");
+          SCOPED_TRACE(trace);
+          // A new file that is still empty is no change either.
+          bool asBefore = t.data == unchanged || (unchanged == "missing" && t.data.empty());
+          EXPECT_TRUE(asBefore || t.data == operation.changed) << "PHONE.LST holds\n" << t.data;
+          // The one quiet way out without the change: the delete was told there is no file.
+          bool toldNoFile = std::string(operation.what) == "a delete" && kind == "open for writing" &&
+                            (error == NotFound || error == NoFolder);
+          EXPECT_TRUE(t.status != 0 || toldNoFile || t.data == operation.changed) << "success reported";
+          EXPECT_TRUE(!t.workFileLeft || Contains(t.failed, "delete(TEMP.lst)")) << "TEMP.lst left behind";
+        }
+      }
+    }
+  }
+  std::printf("file faults: %d trials\n", trials);
+}
+
+}  // namespace
