@@ -40,13 +40,29 @@ Index FindByte(const uint8_t* bytes, Index from, Index to, uint8_t byte) {
   return ScanFor(bytes, from, to, is, is);
 }
 
+// True when the chunk may hold first at a start whose byte gap bytes later is last: the starts at
+// the chunk's end take bytes after it.
+inline bool ChunkMayHoldEnds(const uint8_t* chunk, uint8_t first, uint8_t last, uint16_t gap) {
+  uint8_t suspect = 0;
+  for (uint16_t i = 0; i < platform::ScanChunk; i++)
+    suspect |= static_cast<uint8_t>((chunk[i] == first) & (chunk[i + gap] == last));
+  return suspect != 0;
+}
+
 // The first index in [from, to) at which the text starts and lies whole before to, or to. The text
-// is not empty.
+// is not empty. A text of two bytes or more is looked for by its first and last bytes together,
+// rarer than its first alone in a file of digits and words: a chunk without them is passed over
+// whole.
 template <typename Index>
 Index FindText(const uint8_t* bytes, Index from, Index to, const uint8_t* text, uint16_t length) {
   if (to - from < length) return to;
   Index starts = static_cast<Index>(to - length + 1);
+  uint16_t gap = static_cast<uint16_t>(length - 1);
   for (;; from++) {
+    if constexpr (platform::ScanChunk > 1)
+      while (gap > 0 && starts - from >= platform::ScanChunk &&
+             !ChunkMayHoldEnds(bytes + from, text[0], text[gap], gap))
+        from = static_cast<Index>(from + platform::ScanChunk);
     from = FindByte(bytes, from, starts, text[0]);
     if (from == starts) return to;
     uint16_t i = 1;

@@ -105,11 +105,16 @@ ByteCount LineStartBefore(const TextFile& file, ByteCount at) {
   return file.position;
 }
 
+// As many of count bytes as there is room for, from one buffer to another; how many.
+ByteCount CopyWhatFits(uint8_t* to, ByteCount room, const uint8_t* from, ByteCount count) {
+  if (count > room) count = room;
+  for (ByteCount i = 0; i < count; i++) to[i] = from[i];
+  return count;
+}
+
 // The bytes of the line up to the stop, as many as fit.
 ByteCount TakeUpTo(TextFile& file, ByteCount stop, uint8_t* out, ByteCount room) {
-  ByteCount count = stop - file.position < room ? stop - file.position : room;
-  const uint8_t* from = file.buffer + file.position;
-  for (ByteCount i = 0; i < count; i++) out[i] = from[i];
+  ByteCount count = CopyWhatFits(out, room, file.buffer + file.position, stop - file.position);
   file.position += count;
   return count;
 }
@@ -254,6 +259,33 @@ uint16_t TextReadLine(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* leng
   return error;
 }
 
+// True when the chunk may hold a stop of the written form (below), tested with no early exit as in
+// ScanFor: its last byte's pair takes the next chunk's first byte.
+bool ChunkMayStopWrittenForm(const uint8_t* chunk) {
+  uint8_t stop = 0;
+  for (uint16_t i = 0; i < ScanChunk; i++)
+    stop |= static_cast<uint8_t>(EndsData(chunk[i]) | ((chunk[i] == CR) ^ (chunk[i + 1] == LF)));
+  return stop != 0;
+}
+
+
+// Lines are in the written form (their bytes, then the CR LF that TextWriteLine gives them) only up
+// to the first stop in [from, to), the byte a copy as they are must not pass: a Ctrl-Z, a CR that is
+// not the first of a CR LF, an LF that is not the last of one. The first byte is at a line start,
+// where an LF ends an empty line; a CR at the last byte is a stop, its LF lying beyond.
+ByteCount FindWrittenFormStop(const uint8_t* bytes, ByteCount from, ByteCount to) {
+  ByteCount at = from;
+  if (at < to && bytes[at] == LF) return at;
+  while (to - at > ScanChunk && !ChunkMayStopWrittenForm(bytes + at)) at += ScanChunk;
+  for (; at < to; at++) {
+    uint8_t byte = bytes[at];
+    if (EndsData(byte) || (byte == CR && (at + 1 == to || bytes[at + 1] != LF)) ||
+        (byte == LF && (at == from || bytes[at - 1] != CR)))
+      return at;
+  }
+  return to;
+}
+
 // The skip stops at the line of the first occurrence in the block, unless a Ctrl-Z before it ends the
 // data; else before the last line of the block, which may run on into the next block with the text in
 // it, or end in a CR whose LF is there, or end at the Ctrl-Z: the reader takes that one. Only a block
@@ -268,11 +300,32 @@ uint16_t TextSkipLinesWithout(TextFile& file, const uint8_t* text, uint16_t leng
   return ErrNone;
 }
 
-uint16_t TextWrite(TextFile& file, const uint8_t* bytes, uint16_t count) {
-  for (uint16_t i = 0; i < count; i++) {
+// The run ends at the line start before the first occurrence or the first stop of the written form,
+// whichever comes first; LineStartBefore ends it only after a CR LF, and the search goes no further
+// than the occurrence. A block that ends with its last line end leaves the run at the block's end,
+// and the next call reads on.
+uint16_t TextTakeWrittenLinesWithout(TextFile& file, const uint8_t* text, uint16_t length, const uint8_t** run,
+                                     ByteCount* count) {
+  ByteCount end = file.position;
+  if constexpr (ScanChunk > 1) {
+    if (uint16_t error = Fill(file)) return error;
+    ByteCount found = FindText(file.buffer, file.position, file.filled, text, length);
+    end = LineStartBefore(file, FindWrittenFormStop(file.buffer, file.position, found));
+  }
+  *run = file.buffer + file.position;
+  *count = end - file.position;
+  file.position = end;
+  return ErrNone;
+}
+
+uint16_t TextWrite(TextFile& file, const uint8_t* bytes, ByteCount count) {
+  while (count > 0) {
     if (file.filled == TextBlockSize)
       if (uint16_t error = Flush(file)) return error;
-    file.buffer[file.filled++] = bytes[i];
+    ByteCount part = CopyWhatFits(file.buffer + file.filled, TextBlockSize - file.filled, bytes, count);
+    file.filled += part;
+    bytes += part;
+    count -= part;
   }
   return ErrNone;
 }

@@ -59,6 +59,14 @@ struct TextFile {
 // tests each line read then calls it again. The text is not empty.
 [[nodiscard]] uint16_t TextSkipLinesWithout(TextFile& file, const uint8_t* text, uint16_t length);
 
+// Called at the start of a line, for a copy of a file's lines: passes over the whole lines ahead in
+// the buffered block that cannot hold the text and already have the form TextWriteLine gives a line
+// (its bytes, then CR LF; no Ctrl-Z), and hands them back as a run of the buffer, good until the next
+// call on the file. It stops at the start of a line (any other line is left to the line reads) and
+// may take none; a platform that scans byte by byte takes none. The text is not empty.
+[[nodiscard]] uint16_t TextTakeWrittenLinesWithout(TextFile& file, const uint8_t* text, uint16_t length,
+                                                   const uint8_t** run, platform::ByteCount* count);
+
 template <uint16_t N>
 [[nodiscard]] uint16_t TextReadLine(TextFile& file, BoundedText<N>& line) {
   uint16_t length = line.length;  // as it was, should the read fail
@@ -67,7 +75,7 @@ template <uint16_t N>
   return error;
 }
 
-[[nodiscard]] uint16_t TextWrite(TextFile& file, const uint8_t* bytes, uint16_t count);
+[[nodiscard]] uint16_t TextWrite(TextFile& file, const uint8_t* bytes, platform::ByteCount count);
 // The bytes, then CR LF.
 [[nodiscard]] uint16_t TextWriteLine(TextFile& file, const uint8_t* bytes, uint16_t count);
 

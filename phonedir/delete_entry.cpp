@@ -58,8 +58,20 @@ bool StartsWithKey(const BoundedText<NameWidth>& key) {
   return true;
 }
 
+// The lines ahead without the key anywhere in them, where they already end in CR LF as written, go
+// over as they are: from the read block to the write block in one copy.
+void CarryOverWrittenLines(const BoundedText<NameWidth>& key) {
+  for (;;) {
+    const uint8_t* run = nullptr;
+    platform::ByteCount count = 0;
+    CheckIo(TextTakeWrittenLinesWithout(Directory, key.chars, NameWidth, &run, &count), "reading PHONE.LST");
+    if (count == 0) return;
+    CheckIo(TextWrite(Work, run, count), "writing TEMP.lst");
+  }
+}
+
 // One line of the directory file: dropped when its first 20 characters are the key, otherwise
-// written to the work file whole, however long it is, with CR LF.
+// written to the work file whole, however long it is, with CR LF. The plain lines after it follow.
 void CarryOverLine(const BoundedText<NameWidth>& key) {
   bool lineEnded = ReadPiece();
   bool keep = !StartsWithKey(key);
@@ -69,6 +81,7 @@ void CarryOverLine(const BoundedText<NameWidth>& key) {
     lineEnded = ReadPiece();
   }
   if (keep) CheckIo(TextWriteLine(Work, nullptr, 0), "writing TEMP.lst");
+  CarryOverWrittenLines(key);
 }
 
 bool DirectoryAtItsEnd() {

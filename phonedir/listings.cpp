@@ -33,27 +33,20 @@ BoundedText<255> Border(bool ansi, uint8_t left, uint8_t right) {
 }
 
 // A line written by other means than the add dialogue may hold control bytes; sent as they are, they
-// would drive the caller's terminal and, through the local echo, the sysop's screen.
-BoundedText<255> Shown(const uint8_t* bytes, uint16_t length) {
+// would drive the caller's terminal and, through the local echo, the sysop's screen. The field and the
+// two bytes after it (the blanks between the columns, or the row's CR LF) go as one text.
+void SendField(char colour, const uint8_t* bytes, uint16_t length, const char* after) {
+  InColour(colour);
   BoundedText<255> text;
   for (uint16_t i = 0; i < length; i++) text.Append(IsControlByte(bytes[i]) ? StandIn : bytes[i]);
-  return text;
+  text.Append(static_cast<uint8_t>(after[0]));
+  text.Append(static_cast<uint8_t>(after[1]));
+  SendText(text);
 }
 
 template <uint16_t N>
-BoundedText<255> Shown(const BoundedText<N>& field) {
-  return Shown(field.chars, field.Length());
-}
-
-void SendField(char colour, const uint8_t* bytes, uint16_t length) {
-  InColour(colour);
-  SendText(Shown(bytes, length));
-  SendText("  ");
-}
-
-template <uint16_t N>
-void SendField(char colour, const BoundedText<N>& field) {
-  SendField(colour, field.chars, field.Length());
+void SendField(char colour, const BoundedText<N>& field, const char* after = "  ") {
+  SendField(colour, field.chars, field.Length(), after);
 }
 
 // The characters of a stored line from a column on, cut to width, are the wanted text.
@@ -140,8 +133,7 @@ void ShowEntryRow(const DirectoryEntry& entry) {
   SendField('Y', entry.Phone);
   SendField('G', entry.Baud);
   SendField('C', entry.Hours);
-  InColour('R');
-  SendLine(Shown(entry.System));
+  SendField('R', entry.System, "\r\n");
 }
 
 void ListEntries(ListingKind kind) {
@@ -152,9 +144,9 @@ void ListEntries(ListingKind kind) {
   BoundedText<20> wanted = AskFor(kind);
   ClearScreen();
   ShowListHeader();
-  // A search passes over the lines without the text at block speed; the lines it stops at are
-  // tested as every line is.
-  bool skipping = kind == ListingKind::Search && !wanted.Empty();
+  // A search, or a listing of the lines whose columns hold the text, passes over the lines without
+  // the text at block speed; the lines it stops at are tested as every line is.
+  bool skipping = kind != ListingKind::Every && !wanted.Empty();
   int16_t shown = 0;
   for (;;) {
     if (skipping) SkipDirectoryLinesWithout(Listing, wanted);

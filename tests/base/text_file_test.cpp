@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/fake_platform.h"
+#include "tests/support/filler_lines.h"
 #include "tests/support/file_size_limit.h"
 
 namespace {
@@ -168,13 +169,7 @@ TEST_F(TextFileTest, LinesAcrossBlockBordersReadWhole) {
   EXPECT_EQ(ReadAll<79>(many), expected);
 }
 
-// Short lines of exactly size bytes (at least 2), each with CR LF, none holding a Q.
-std::string Filler(size_t size) {
-  std::string bytes;
-  while (size - bytes.size() > 42) bytes += std::string(30, 'f') + "\r\n";
-  return bytes + std::string(size - bytes.size() - 2, 'f') + "\r\n";
-}
-
+using filler::PlainLines;  // none holding a Q
 TEST_F(TextFileTest, TheSkipStopsAtEveryLineThatHoldsTheText) {
   const size_t B = TextBlockSize;
   const std::string a79(79, 'a');
@@ -203,16 +198,16 @@ TEST_F(TextFileTest, TheSkipStopsAtEveryLineThatHoldsTheText) {
       {"the text at the LF of a CR LF, bare LFs ending lines", "a\r\nQ\r\nb\nQ\r\n", CrOrLf, "\nQ", {}},
       {"a text across a line end is in no line", "aQ\r\nXb\r\n", CrOnly, "Q\r\nX", {}},
       // At the border of the first block and the second.
-      {"across the block border", Filler(B - 3) + "ccQX\r\nd", CrOnly, "QX", {"ccQX"}},
-      {"ending at the block's last byte", Filler(B - 3) + "cQX\r\nd", CrOnly, "QX", {"cQX"}},
-      {"a CR at the block's end, its LF in the next", Filler(B - 3) + "ab\r\nQX\r\n", CrOnly, "\nQ", {}},
-      {"a CR at the block's end, a line after it", Filler(B - 3) + "ab\r\nQX\r\n", CrOnly, "QX", {"QX"}},
-      {"a CR LF at the block's end", Filler(B - 4) + "ab\r\nQX\r\n", CrOrLf, "QX", {"QX"}},
-      {"a bare LF at the block's end", Filler(B - 3) + "ab\nQX\n", CrOrLf, "QX", {"QX"}},
-      {"a bare LF at the block's end is a byte", Filler(B - 3) + "ab\nQX\n", CrOnly, "QX", {"ab\nQX\n"}},
-      {"a line start at the border", Filler(B) + "QX", CrOnly, "QX", {"QX"}},
-      {"a Ctrl-Z first in the next block", Filler(B) + "\x1a\r\nQX", CrOnly, "QX", {}},
-      {"a Ctrl-Z before the text, next block", Filler(B - 2) + "a\x1aQX\r\n", CrOnly, "QX", {}},
+      {"across the block border", PlainLines(B - 3) + "ccQX\r\nd", CrOnly, "QX", {"ccQX"}},
+      {"ending at the block's last byte", PlainLines(B - 3) + "cQX\r\nd", CrOnly, "QX", {"cQX"}},
+      {"a CR at the block's end, its LF in the next", PlainLines(B - 3) + "ab\r\nQX\r\n", CrOnly, "\nQ", {}},
+      {"a CR at the block's end, a line after it", PlainLines(B - 3) + "ab\r\nQX\r\n", CrOnly, "QX", {"QX"}},
+      {"a CR LF at the block's end", PlainLines(B - 4) + "ab\r\nQX\r\n", CrOrLf, "QX", {"QX"}},
+      {"a bare LF at the block's end", PlainLines(B - 3) + "ab\nQX\n", CrOrLf, "QX", {"QX"}},
+      {"a bare LF at the block's end is a byte", PlainLines(B - 3) + "ab\nQX\n", CrOnly, "QX", {"ab\nQX\n"}},
+      {"a line start at the border", PlainLines(B) + "QX", CrOnly, "QX", {"QX"}},
+      {"a Ctrl-Z first in the next block", PlainLines(B) + "\x1a\r\nQX", CrOnly, "QX", {}},
+      {"a Ctrl-Z before the text, next block", PlainLines(B - 2) + "a\x1aQX\r\n", CrOnly, "QX", {}},
       {"a line longer than a block", std::string(B + 10, 'a') + "QX\r\nQX", CrOnly, "QX", {"QX"}},
       {"the text first in a line longer than a block", "QX" + std::string(B, 'a') + "\r\nb", CrOnly, "QX",
        {"QX" + a79.substr(2)}},
@@ -226,12 +221,12 @@ TEST_F(TextFileTest, TheSkipStopsAtEveryLineThatHoldsTheText) {
 TEST_F(TextFileTest, TheSkipGoesOnBlockAfterBlock) {
   // Each block read stops the skip at most once, at its last line, which the reader takes.
   int reads = -1;
-  EXPECT_EQ(Found(Filler(3 * TextBlockSize + 5) + "QX", LineEnds::CrOnly, "QX", true, &reads), Lines{"QX"});
+  EXPECT_EQ(Found(PlainLines(3 * TextBlockSize + 5) + "QX", LineEnds::CrOnly, "QX", true, &reads), Lines{"QX"});
   EXPECT_LE(reads, 5);
-  EXPECT_EQ(Found(Filler(3 * TextBlockSize + 5) + "QX", LineEnds::CrOnly, "QX", false, &reads), Lines{"QX"});
+  EXPECT_EQ(Found(PlainLines(3 * TextBlockSize + 5) + "QX", LineEnds::CrOnly, "QX", false, &reads), Lines{"QX"});
   EXPECT_GT(reads, 5);
   // Blocks that end with their last line's CR LF leave nothing to the reader.
-  EXPECT_EQ(Found(Filler(TextBlockSize) + Filler(TextBlockSize), LineEnds::CrOrLf, "QX", true, &reads), Lines{});
+  EXPECT_EQ(Found(PlainLines(TextBlockSize) + PlainLines(TextBlockSize), LineEnds::CrOrLf, "QX", true, &reads), Lines{});
   EXPECT_EQ(reads, 0);
 }
 

@@ -87,6 +87,42 @@ void CheckSkip(LineEnds lineEnds, const std::string& text, const std::vector<std
   (void)TextClose(file);
 }
 
+// A copy of the lines that do not start with the key, as the delete makes it: the runs of plain lines
+// the reader hands over as they are, every other line read in pieces and written with CR LF. It
+// must be every kept line, whole, with CR LF.
+void CheckCopy(LineEnds lineEnds, const std::string& key, const std::vector<std::string>& lines) {
+  std::string expected;
+  for (const std::string& line : lines)
+    if (line.compare(0, key.size(), key) != 0) expected += line + "\r\n";
+  TextFile file, copy;
+  FUZZ_CHECK(TextOpenRead(file, FileName, lineEnds) == 0 && TextCreate(copy, "COPY.TXT") == 0, "open for the copy");
+  const uint8_t* keyBytes = reinterpret_cast<const uint8_t*>(key.data());
+  for (bool atEnd = false;;) {
+    const uint8_t* run = nullptr;
+    platform::ByteCount count = 0;
+    FUZZ_CHECK(TextTakeWrittenLinesWithout(file, keyBytes, static_cast<uint16_t>(key.size()), &run, &count) == 0,
+               "take of plain lines");
+    if (count > 0) {
+      FUZZ_CHECK(TextWrite(copy, run, count) == 0, "write of plain lines");
+      continue;
+    }
+    FUZZ_CHECK(TextAtEnd(file, &atEnd) == 0, "end test");
+    if (atEnd) break;
+    std::string line;
+    uint8_t out[79];
+    for (bool lineEnded = false; !lineEnded;) {
+      uint16_t length = 0;
+      FUZZ_CHECK(TextReadPiece(file, out, sizeof out, &length, &lineEnded) == 0, "piece");
+      line.append(reinterpret_cast<const char*>(out), length);
+    }
+    if (line.compare(0, key.size(), key) == 0) continue;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(line.data());
+    FUZZ_CHECK(TextWriteLine(copy, bytes, static_cast<uint16_t>(line.size())) == 0, "write of a line");
+  }
+  FUZZ_CHECK(TextClose(file) == 0 && TextClose(copy) == 0, "close");
+  FUZZ_CHECK(fake::ReadFile("COPY.TXT") == expected, "the copy is not the kept lines, each with CR LF");
+}
+
 // The new line goes where the data ends, at the first Ctrl-Z, as a line of its own: never joined to
 // an open last line, never after an empty one.
 void CheckAppend(LineEnds lineEnds, bool bareLf, const std::string& bytes) {
@@ -148,6 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& line : BoundedLines(lines, 79))
     if (line.find(text) != std::string::npos) holding.push_back(line);
   CheckSkip(lineEnds, text, holding);
+  CheckCopy(lineEnds, text, lines);
   CheckSplit(BoundedLines(lines, 79));
   CheckAppend(lineEnds, bareLf, bytes);
   return 0;

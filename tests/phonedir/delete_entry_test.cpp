@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "base/text_file.h"
 #include "tests/support/expected_screens.h"
 #include "tests/phonedir/remote_call.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/filler_lines.h"
 
 namespace {
 
@@ -93,6 +95,43 @@ TEST_F(DeleteTest, KeepsEveryLineWhoseFirstTwentyCharactersDiffer) {
     EXPECT_EQ(fake::ReadFile("PHONE.LST"), c.after) << c.what;
     EXPECT_EQ(Names("."), std::vector<std::string>{"PHONE.LST"}) << c.what << ": no work file is left";
     EXPECT_EQ(fake::TheCaller.sent, expect::NamePrompt + expect::Echo(c.typed) + "\r\n\r\n") << c.what << ": nothing else is said";
+  }
+}
+
+using filler::PlainLines;
+
+TEST_F(DeleteTest, PlainLinesGoOverWholeBesideEveryOtherLineAtTheBlockBorders) {
+  // Each file is plain lines of the head's size, then the case's own bytes; the plain lines stay.
+  const size_t B = TextBlockSize;
+  const std::string wide(B + 20, 'w'), block = PlainLines(B);
+  const struct Case {
+    const char* what;
+    size_t head;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"the name's line across the border", B - 10, Lines({Central, Owl}), Lines({Owl})},
+      {"the name's line first in the next block", B, Lines({Central, Owl}), Lines({Owl})},
+      {"the name's line last in the block", B - Central.size() - 2, Lines({Central, Owl}), Lines({Owl})},
+      {"a CR last in the block, its LF first in the next", B - 3, "ab\r\n" + Lines({Central, Owl}), Lines({"ab", Owl})},
+      {"a bare LF last in the block", B - 3, "ab\n" + Lines({Owl}), Lines({"ab", Owl})},
+      {"a bare LF first after the name's line", 100, Lines({Central}) + "\n" + block, Lines({""}) + block},
+      {"a bare LF amid plain lines", 1000, "ab\ncd\r\n" + block, Lines({"ab", "cd"}) + block},
+      {"a CR alone amid plain lines", 1000, "ab\rcd\r\n" + block, Lines({"ab", "cd"}) + block},
+      {"LF CR amid plain lines", 1000, "ab\n\rcd\r\n" + block, Lines({"ab", "", "cd"}) + block},
+      {"CR LF LF amid plain lines", 1000, "ab\r\n\ncd\r\n" + block, Lines({"ab", "", "cd"}) + block},
+      {"a Ctrl-Z amid the block", 1000, Lines({Owl}) + "\x1a" + block, Lines({Owl})},
+      {"a Ctrl-Z amid a plain line", 1000, "ab\x1a" "cd\r\n" + block, Lines({"ab"})},
+      {"a Ctrl-Z first in the next block", B, "\x1a" + block, ""},
+      {"a line longer than a block across the border", 1000, Lines({wide, Central, Owl}), Lines({wide, Owl})},
+      {"the name amid a line keeps it", 1000, Lines({"xx" + Central, Owl}), Lines({"xx" + Central, Owl})},
+      {"a last line without CR LF after plain blocks", 2 * B + 5, "end", Lines({"end"})},
+  };
+  for (const Case& c : cases) {
+    remote::StartCall(false);
+    fake::WriteFile("PHONE.LST", PlainLines(c.head) + c.before);
+    EXPECT_EQ(Delete("TANDNET CENTRAL"), -1) << c.what;
+    EXPECT_TRUE(fake::ReadFile("PHONE.LST") == PlainLines(c.head) + c.after) << c.what;
   }
 }
 
