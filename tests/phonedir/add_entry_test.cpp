@@ -266,6 +266,16 @@ TEST_F(AddEntryTest, AFirstAddThroughALinkMakesTheFileItLeadsTo) {
   }
 }
 
+// A lock file that is a link to one not made yet is made where the link leads, as the directory file is.
+TEST_F(AddEntryTest, ALockFileThatIsALinkToNoFileYetIsMadeWhereItLeads) {
+  namespace fs = std::filesystem;
+  fs::create_directory("locks");
+  fs::create_symlink("locks/PHONE.LCK", "PHONE.LCK");
+  ASSERT_EQ(Run(Typed(Pass("Board"))), -1);
+  EXPECT_TRUE(fs::is_symlink("PHONE.LCK"));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("locks/PHONE.LCK")));
+}
+
 TEST_F(AddEntryTest, FileFailuresEndWithTheRuntimeReport) {
   const std::string before = "OLD\r\nLAST\x1a" + std::string(20, 'j');
   struct Case {

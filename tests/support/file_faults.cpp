@@ -14,6 +14,7 @@ namespace {
 int FailAt = 0;
 uint16_t Error = 0;
 bool FromThenOn = false;
+std::string FailedKind;
 std::vector<std::string> MadeCalls, FailedCalls;
 
 // The error this call is to fail with, or 0.
@@ -24,6 +25,7 @@ uint16_t Injected(const char* what, const char* path = nullptr) {
     call += std::string("(") + (slash ? slash + 1 : path) + ")";
   }
   MadeCalls.push_back(call);
+  if (!FailedKind.empty()) return FailedKind == what ? (FailedCalls.push_back(call), Error) : 0;
   int n = static_cast<int>(MadeCalls.size());
   if (FailAt == 0 || n < FailAt || (n > FailAt && !FromThenOn)) return 0;
   FailedCalls.push_back(call);
@@ -48,8 +50,14 @@ void Arm(int call, uint16_t error, bool fromThenOn) {
   FailAt = call;
   Error = error;
   FromThenOn = fromThenOn;
+  FailedKind.clear();
   MadeCalls.clear();
   FailedCalls.clear();
+}
+
+void ArmEvery(const std::string& kind, uint16_t error) {
+  Arm(0, error);
+  FailedKind = kind;
 }
 
 const std::vector<std::string>& Made() { return MadeCalls; }
