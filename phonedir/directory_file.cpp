@@ -37,6 +37,8 @@ uint16_t OpenLockFile() {
     error = platform::FileOpenReadWrite(target.text, &LockFile);
     if (error != platform::ErrFileNotFound) return error;
     error = platform::FileCreateNew(target.text, &LockFile);
+    // Nodes may run as other users: each must be able to open it as it opens the directory file.
+    if (error == platform::ErrNone) return platform::FileShareLike(LockFile, DirectoryPath.text);
     if (error != platform::ErrFileExists) return error;
   }
   return error;

@@ -179,6 +179,13 @@ uint16_t FileCreateNew(const char* path, FileHandle* handle) {
   return error;
 }
 
+uint16_t FileShareLike(FileHandle handle, const char* like) {
+  PathBuffer variant;
+  struct stat status;
+  if (stat(ExistingName(like, variant), &status) < 0) return errno == ENOENT ? uint16_t{ErrNone} : DosError(errno, ErrAccessDenied);
+  return Result(fchmod(handle, status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)), ErrAccessDenied);
+}
+
 uint16_t FileRead(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount* got) {
   ssize_t n;
   do n = read(handle, buffer, count);

@@ -37,6 +37,7 @@ const std::map<std::string, std::vector<uint16_t>> ErrorsOf = {
     {"open for writing", {NotFound, NoFolder, Denied, ReadFault}},
     {"create", {NoFolder, Denied, DiskFull}},
     {"create new", {NoFolder, Denied, Exists, DiskFull}},
+    {"share like", {Denied}},
     {"read", {ReadFault}},
     {"write", {Denied, DiskFull}},
     {"size", {InvalidHandle, ReadFault}},

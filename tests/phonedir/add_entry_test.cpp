@@ -3,6 +3,7 @@
 #include "phonedir/add_entry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -274,6 +275,21 @@ TEST_F(AddEntryTest, ALockFileThatIsALinkToNoFileYetIsMadeWhereItLeads) {
   ASSERT_EQ(Run(Typed(Pass("Board"))), -1);
   EXPECT_TRUE(fs::is_symlink("PHONE.LCK"));
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("locks/PHONE.LCK")));
+}
+
+// Nodes may run as other users: the lock file the first add makes opens for whoever may change the
+// directory file, whatever the umask of the node that made it.
+TEST_F(AddEntryTest, ANewLockFileTakesThePermissionsOfTheDirectoryFile) {
+  namespace fs = std::filesystem;
+  mode_t umaskBefore = umask(022);
+  for (fs::perms mode : {fs::perms(0666), fs::perms(0660), fs::perms(0600)}) {
+    fake::Reset();
+    fake::WriteFile("PHONE.LST", "OLD\r\n");
+    fs::permissions("PHONE.LST", mode);
+    ASSERT_EQ(Run(Typed(Pass("Board"))), -1);
+    EXPECT_EQ(fs::status("PHONE.LCK").permissions(), mode) << static_cast<int>(mode);
+  }
+  umask(umaskBefore);
 }
 
 TEST_F(AddEntryTest, FileFailuresEndWithTheRuntimeReport) {

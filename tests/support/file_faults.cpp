@@ -83,6 +83,9 @@ uint16_t FileCreate(const char* path, FileHandle* handle) {
 uint16_t FileCreateNew(const char* path, FileHandle* handle) {
   return OnPath<real_platform::FileCreateNew>("create new", path, handle);
 }
+uint16_t FileShareLike(FileHandle handle, const char* like) {
+  return OnHandle<real_platform::FileShareLike>("share like", handle, like);
+}
 uint16_t FileRead(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount* got) {
   return OnHandle<real_platform::FileRead>("read", handle, buffer, count, got);
 }
