@@ -5,9 +5,6 @@
 #pragma once
 #include <cstdint>
 
-// The start of a call reads the drop file and then opens the line; the entry takes both from here.
-#include "door/drop_file.h"
-
 struct CallSettings {
   int16_t PortNumber = 0;
   int16_t BaudRate = 0;

@@ -5,6 +5,7 @@
 #include "base/runtime_error.h"
 #include "door/caller_link.h"
 #include "door/dialogue.h"
+#include "door/drop_file.h"
 #include "phonedir/add_entry.h"
 #include "phonedir/command_line.h"
 #include "phonedir/delete_entry.h"
