@@ -32,16 +32,14 @@ uint16_t OpenLockFile() {
   if (uint16_t error = platform::FileResolveLink(DirectoryPath.text, target.text, sizeof target.text)) return error;
   if (!JoinFilePath(lock, target.text, platform::FolderLength(target.text), LockName)) return platform::ErrPathNotFound;
   if (uint16_t error = platform::FileResolveLink(lock.text, target.text, sizeof target.text)) return error;
-  uint16_t error = 0;
-  for (int tries = 0; tries < 2; tries++) {
+  uint16_t error = platform::ErrFileExists;
+  for (uint8_t tries = 2; error == platform::ErrFileExists && tries--;) {
     error = platform::FileOpenReadWrite(target.text, &LockFile);
     if (error != platform::ErrFileNotFound) return error;
     error = platform::FileCreateNew(target.text, &LockFile);
-    // Nodes may run as other users: each must be able to open it as it opens the directory file.
-    if (error == platform::ErrNone) return platform::FileShareLike(LockFile, DirectoryPath.text);
-    if (error != platform::ErrFileExists) return error;
   }
-  return error;
+  // Nodes may run as other users: each must be able to open it as it opens the directory file.
+  return error ? error : platform::FileShareLike(LockFile, DirectoryPath.text);
 }
 
 // The file that an add makes where there is none: the one a link names when the path is a link.
