@@ -45,7 +45,7 @@ bool IsFoundFile(const char* path) {
 void Restore(const char* path) {
   bool restored = false;
   CheckIo(platform::FileRestore(path, &restored), "restoring PHONE.LST");
-  if (restored) ConsoleNote({path, ": put back from its backup, which a replace cut short had left"});
+  if (restored) ConsoleNote({path, platform::RestoredNote});
 }
 
 // A folder of PATH holds the file, or its backup, which then is put back.

@@ -15,12 +15,18 @@ bool Exists(const char* path) {
   return platform::FileAttributes(path, &attributes) == platform::ErrNone;
 }
 
+void TellRestored(const char* path) {
+  dos::ConsoleLead(path);
+  platform::ConsoleMessage(platform::RestoredNote);
+}
+
 uint16_t Rename(const char* from, const char* to) {
   Registers r{.ax = 0x5600, .dx = Offset(from), .di = Offset(to)};
   return Call(r);
 }
 
-constexpr dos::FileCalls DosFiles = {.rename = Rename, .remove = platform::FileDelete, .exists = Exists};
+constexpr dos::FileCalls DosFiles = {
+    .rename = Rename, .remove = platform::FileDelete, .exists = Exists, .restored = TellRestored, .sharing = dos::ShareLoaded};
 
 uint16_t Open(uint16_t function, const char* path, platform::FileHandle* handle) {
   Registers r{.ax = function, .dx = Offset(path)};
@@ -98,11 +104,9 @@ uint16_t FileAttributes(const char* path, uint8_t* attributes) {
 }
 
 uint16_t FileRestore(const char* path, bool* restored) {
+  if (!Exists(path)) return dos::Recover(DosFiles, path, restored);
   *restored = false;
-  if (Exists(path)) return ErrNone;
-  uint16_t error = dos::Recover(DosFiles, path);
-  *restored = Exists(path);
-  return error;
+  return ErrNone;
 }
 
 }  // namespace platform

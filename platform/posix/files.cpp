@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "path_limit.h"
+#include "platform/backup_name.h"
 #include "platform/platform.h"
 #include "platform/posix/output.h"
 
@@ -253,18 +254,13 @@ uint16_t FileAttributes(const char* path, uint8_t* attributes) {
 // backup name alone: it is put back as the DOS node itself would, never over a file that took the
 // name meanwhile.
 uint16_t FileRestore(const char* path, bool* restored) {
-  *restored = false;
   PathBuffer variant, backup;
-  if (!Missing(ExistingName(path, variant))) return ErrNone;
-  const char* slash = std::strrchr(path, '/');
-  const char* dot = std::strrchr(slash ? slash : path, '.');
-  size_t stem = dot ? static_cast<size_t>(dot - path) : std::strlen(path);
-  if (stem + 5 > sizeof backup) return ErrNone;
-  std::memcpy(backup, path, stem);
-  std::strcpy(backup + stem, ".$$$");
-  if (renameat2(AT_FDCWD, backup, AT_FDCWD, path, RENAME_NOREPLACE) < 0)
-    return errno == ENOENT ? uint16_t{ErrNone} : DosError(errno, ErrAccessDenied);
-  *restored = true;
+  bool put = false;
+  if (Missing(ExistingName(path, variant)) && dos::BackupName(path, backup, sizeof backup)) {
+    put = renameat2(AT_FDCWD, backup, AT_FDCWD, path, RENAME_NOREPLACE) == 0;
+    if (!put && errno != ENOENT) return DosError(errno, ErrAccessDenied);
+  }
+  *restored = put;
   return ErrNone;
 }
 
