@@ -121,11 +121,9 @@ enum : uint8_t { AttrReadOnly = 0x01, AttrVolume = 0x08, AttrDirectory = 0x10 };
 [[nodiscard]] uint16_t FileAttributes(const char* path, uint8_t* attributes);
 // A DOS replace cut short (platform/dos/replace.h) can leave a file under its backup name alone: the
 // name with the extension "$$$". When path is missing and its backup is there, the backup takes the
-// name again; otherwise nothing changes. *restored says which.
-[[nodiscard]] uint16_t FileRestore(const char* path, bool* restored);
-// What the sysop is told after the path whose backup took its name again, by the door at its start
-// and by a DOS replace that finds one.
-inline constexpr char RestoredNote[] = ": put back from its backup, which a replace cut short had left";
+// name again and the console says so in one line (platform/backup_name.h), as a DOS replace that
+// finds one does; otherwise nothing changes.
+[[nodiscard]] uint16_t FileRestore(const char* path);
 // The path of the file itself that path names: a symbolic link is followed to the file it points to
 // (cap bytes at most, NUL included; ErrPathNotFound when that does not fit). Any other path comes back
 // as it is, and so does every path on DOS, which has no links.

@@ -1,5 +1,6 @@
 // Files over int 21h handles. DOS's rename cannot replace, so a rename onto an existing file is the
 // replace sequence of replace.h, and a file that it left under the backup name alone is put back.
+#include "platform/backup_name.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/replace.h"
 #include "platform/platform.h"
@@ -17,7 +18,7 @@ bool Exists(const char* path) {
 
 void TellRestored(const char* path) {
   dos::ConsoleLead(path);
-  platform::ConsoleMessage(platform::RestoredNote);
+  platform::ConsoleMessage(dos::RestoredNote);
 }
 
 uint16_t Rename(const char* from, const char* to) {
@@ -103,10 +104,6 @@ uint16_t FileAttributes(const char* path, uint8_t* attributes) {
   return ErrNone;
 }
 
-uint16_t FileRestore(const char* path, bool* restored) {
-  if (!Exists(path)) return dos::Recover(DosFiles, path, restored);
-  *restored = false;
-  return ErrNone;
-}
+uint16_t FileRestore(const char* path) { return Exists(path) ? uint16_t{ErrNone} : dos::Recover(DosFiles, path); }
 
 }  // namespace platform

@@ -7,24 +7,18 @@
 
 namespace dos {
 
-uint16_t Recover(const FileCalls& calls, const char* path, bool* restored) {
+uint16_t Recover(const FileCalls& calls, const char* path) {
   char backup[BackupNameSize];
   BackupName(path, backup, sizeof backup);
-  bool alone = false;
-  uint16_t error = platform::ErrNone;
-  if (calls.exists(backup)) {
-    alone = !calls.exists(path);
-    error = alone ? calls.rename(backup, path) : calls.remove(backup);
-  }
-  if (!error) *restored = alone;
+  if (!calls.exists(backup)) return platform::ErrNone;
+  if (calls.exists(path)) return calls.remove(backup);
+  uint16_t error = calls.rename(backup, path);
+  if (!error) calls.restored(path);
   return error;
 }
 
-// The sysop hears of a backup put back here as at the start.
 uint16_t Replace(const FileCalls& calls, const char* from, const char* to) {
-  bool restored = false;
-  if (uint16_t error = Recover(calls, to, &restored)) return error;
-  if (restored) calls.restored(to);
+  if (uint16_t error = Recover(calls, to)) return error;
   char backup[BackupNameSize];
   BackupName(to, backup, sizeof backup);
   bool replacing = calls.exists(to);

@@ -12,7 +12,7 @@ struct FileCalls {
   uint16_t (*rename)(const char* from, const char* to);  // refuses an existing to
   uint16_t (*remove)(const char* path);
   bool (*exists)(const char* path);
-  // Tells the sysop that path's backup took its name again (platform::RestoredNote).
+  // Tells the sysop that path's backup took its name again (platform/backup_name.h).
   void (*restored)(const char* path);
   // SHARE is loaded: a file that a program has open may be refused with error 5.
   bool (*sharing)();
@@ -30,8 +30,8 @@ uint16_t Replace(const FileCalls& calls, const char* from, const char* to);
 // is waited out as one). A replace refused has changed nothing.
 uint16_t ReplaceWhenClosed(const FileCalls& calls, const char* from, const char* to);
 // When path is missing and its backup is there, a replace was cut short before the new file took the
-// name: the backup, the old file, takes it again, and *restored says so (on success only). A backup
-// beside the file is a leftover: removed.
-uint16_t Recover(const FileCalls& calls, const char* path, bool* restored);
+// name: the backup, the old file, takes it again, and the sysop is told. A backup beside the file is a
+// leftover: removed.
+uint16_t Recover(const FileCalls& calls, const char* path);
 
 }  // namespace dos

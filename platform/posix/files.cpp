@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "path_limit.h"
 #include "platform/backup_name.h"
@@ -253,14 +254,12 @@ uint16_t FileAttributes(const char* path, uint8_t* attributes) {
 // A DOS node on the same folder replaces the file in steps, and one cut short leaves it under its
 // backup name alone: it is put back as the DOS node itself would, never over a file that took the
 // name meanwhile.
-uint16_t FileRestore(const char* path, bool* restored) {
+uint16_t FileRestore(const char* path) {
   PathBuffer variant, backup;
-  bool put = false;
-  if (Missing(ExistingName(path, variant)) && dos::BackupName(path, backup, sizeof backup)) {
-    put = renameat2(AT_FDCWD, backup, AT_FDCWD, path, RENAME_NOREPLACE) == 0;
-    if (!put && errno != ENOENT) return DosError(errno, ErrAccessDenied);
-  }
-  *restored = put;
+  if (!Missing(ExistingName(path, variant)) || !dos::BackupName(path, backup, sizeof backup)) return ErrNone;
+  if (renameat2(AT_FDCWD, backup, AT_FDCWD, path, RENAME_NOREPLACE) < 0)
+    return errno == ENOENT ? uint16_t{ErrNone} : DosError(errno, ErrAccessDenied);
+  ConsoleMessage((std::string(path) + dos::RestoredNote).c_str());
   return ErrNone;
 }
 

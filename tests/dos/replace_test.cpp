@@ -88,9 +88,10 @@ TEST_F(ReplaceTest, APowerCutAtAnyStepLeavesAWholeFileThatTheNextStartFinds) {
       cut = true;
     }
     StepsLeft = -1;
-    bool alone = Disk.contains("C:\\BBS\\PHONE.$$$") && !Disk.contains("C:\\BBS\\PHONE.LST"), restored = !alone;
-    EXPECT_EQ(dos::Recover(Model, "C:\\BBS\\PHONE.LST", &restored), 0) << steps;
-    EXPECT_EQ(restored, alone) << steps;
+    bool alone = Disk.contains("C:\\BBS\\PHONE.$$$") && !Disk.contains("C:\\BBS\\PHONE.LST");
+    Told.clear();
+    EXPECT_EQ(dos::Recover(Model, "C:\\BBS\\PHONE.LST"), 0) << steps;
+    EXPECT_EQ(Told.size(), alone ? 1u : 0u) << steps;
     ASSERT_TRUE(Disk.contains("C:\\BBS\\PHONE.LST")) << steps;
     std::string kept = Disk["C:\\BBS\\PHONE.LST"];
     EXPECT_TRUE(kept == "old" || kept == "new") << steps;
@@ -114,15 +115,11 @@ TEST_F(ReplaceTest, ABackupLeftAloneIsPutBackAndTheSysopTold) {
   EXPECT_EQ(Told, std::vector<std::string>{"C:\\BBS\\PHONE.LST"});
 }
 
-// A failed recovery leaves what it hands back as it was.
+// A recovery that fails tells of no file put back.
 TEST_F(ReplaceTest, ARecoveryThatFailsSaysNothingWasPutBack) {
   Disk = {{"C:\\BBS\\PHONE.$$$", "old"}};
   Refusal = platform::ErrAccessDenied;
-  for (bool before : {false, true}) {
-    bool restored = before;
-    EXPECT_EQ(dos::Recover(Model, "C:\\BBS\\PHONE.LST", &restored), platform::ErrAccessDenied);
-    EXPECT_EQ(restored, before);
-  }
+  EXPECT_EQ(dos::Recover(Model, "C:\\BBS\\PHONE.LST"), platform::ErrAccessDenied);
   EXPECT_TRUE(Told.empty());
 }
 

@@ -110,21 +110,17 @@ TEST_F(ReadOnlyFiles, NoWriteBitForAnyoneRefusesEveryWriteOpening) {
 namespace {
 
 // A DOS node's backup, PHONE.$$$ beside a missing PHONE.LST, takes the name again; a folder's dot is
-// not the name's. A restore that fails says nothing about what it did: the flag is as it was.
-TEST_F(LowerCaseNames, ABackupLeftAloneIsPutBackAndAFailedRestoreLeavesTheFlag) {
+// not the name's. A restore whose rename fails is its error, and nothing is made.
+TEST_F(LowerCaseNames, ABackupLeftAloneIsPutBackUnderTheNameItHad) {
   fs::create_directory(top_ + "/bbs.d");
   Write("bbs.d/PHONE.$$$", "old");
-  bool restored = false;
-  ASSERT_EQ(platform::FileRestore((top_ + "/bbs.d/PHONE.LST").c_str(), &restored), 0);
-  EXPECT_TRUE(restored);
+  ASSERT_EQ(platform::FileRestore((top_ + "/bbs.d/PHONE.LST").c_str()), 0);
   EXPECT_EQ(Read("bbs.d/PHONE.LST"), "old");
-  // The backup's name is longer than a name may be: its rename fails.
+  EXPECT_FALSE(fs::exists(top_ + "/bbs.d/PHONE.$$$"));
+  // The backup's name is longer than a name may be.
   const std::string longest(254, 'P');
-  for (bool before : {false, true}) {
-    restored = before;
-    EXPECT_EQ(platform::FileRestore((top_ + "/" + longest).c_str(), &restored), platform::ErrPathNotFound);
-    EXPECT_EQ(restored, before);
-  }
+  EXPECT_EQ(platform::FileRestore((top_ + "/" + longest).c_str()), platform::ErrPathNotFound);
+  EXPECT_FALSE(fs::exists(top_ + "/" + longest));
 }
 
 }  // namespace

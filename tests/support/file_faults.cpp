@@ -113,9 +113,7 @@ uint16_t FileRename(const char* from, const char* to) {
 uint16_t FileAttributes(const char* path, uint8_t* attributes) {
   return OnPath<real_platform::FileAttributes>("attributes", path, attributes);
 }
-uint16_t FileRestore(const char* path, bool* restored) {
-  return OnPath<real_platform::FileRestore>("restore", path, restored);
-}
+uint16_t FileRestore(const char* path) { return OnPath<real_platform::FileRestore>("restore", path); }
 uint16_t FileResolveLink(const char* path, char* out, uint16_t cap) {
   return OnPath<real_platform::FileResolveLink>("resolve", path, out, cap);
 }
@@ -127,3 +125,9 @@ uint16_t FileIsNamed(FileHandle handle, const char* path, bool* same) {
 }
 
 }  // namespace platform
+
+// The Linux file calls' own line for the sysop (a backup put back) goes to the tests' console.
+namespace platform {
+void ConsoleMessage(const char* text);
+}
+void real_platform::ConsoleMessage(const char* text) { platform::ConsoleMessage(text); }
