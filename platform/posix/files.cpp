@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "path_limit.h"
 #include "platform/backup_name.h"
@@ -259,7 +258,9 @@ uint16_t FileRestore(const char* path) {
   if (!Missing(ExistingName(path, variant)) || !dos::BackupName(path, backup, sizeof backup)) return ErrNone;
   if (renameat2(AT_FDCWD, backup, AT_FDCWD, path, RENAME_NOREPLACE) < 0)
     return errno == ENOENT ? uint16_t{ErrNone} : DosError(errno, ErrAccessDenied);
-  ConsoleMessage((std::string(path) + dos::RestoredNote).c_str());
+  char line[PATH_MAX + sizeof dos::RestoredNote];
+  std::snprintf(line, sizeof line, "%s%s", path, dos::RestoredNote);
+  ConsoleMessage(line);
   return ErrNone;
 }
 
