@@ -64,15 +64,6 @@ void Taken() {
   Stalled = false;
 }
 
-// A bounded wait: true when ready came before both the reads and the floor ran out.
-bool WaitFor(bool (*ready)()) {
-  for (int16_t n = HandshakePolls; !ready();) {
-    if (n > 0) n--;
-    if (n == 0 && TicksSinceTaken() >= FloorTicks) return false;
-  }
-  return true;
-}
-
 bool CarrierLost() { return !Settings.LocalFlag && !(Status & platform::CarrierDetect); }
 
 // A lost carrier ends the wait as well: nothing is sent then.
@@ -82,6 +73,14 @@ bool ClearToSend() {
 }
 
 }  // namespace
+
+bool WaitForLine(bool (*ready)()) {
+  for (int16_t n = HandshakePolls; !ready();) {
+    if (n > 0) n--;
+    if (n == 0 && TicksSinceTaken() >= FloorTicks) return false;
+  }
+  return true;
+}
 
 uint8_t BaudTable(int16_t baud) { return BaudRow(baud).bits; }
 
@@ -119,9 +118,12 @@ bool ReceiveByte(uint8_t& byte) { return Received.Take(byte); }
 void TransmitByte(uint8_t byte) {
   const platform::Line& line = TheLine();
   line.raiseControl();
-  bool clear = WaitFor(ClearToSend);
+  bool ready = WaitForLine(ClearToSend) && !CarrierLost() && WaitForLine(line.transmitterReady);
+  // The transmitter wait reads no carrier: one more read of it, just before the byte goes, so that a
+  // carrier lost meanwhile lets nothing out.
+  if (ready) (void)ClearToSend();
   if (CarrierLost()) return;
-  if (clear && WaitFor(line.transmitterReady)) {
+  if (ready) {
     if (!Settings.LocalFlag) line.send(byte);
     LocalEcho(byte);
     Taken();

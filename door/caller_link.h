@@ -5,9 +5,6 @@
 #pragma once
 #include <cstdint>
 
-// The start of a call reads the drop file and then opens the line; the entry takes both from here.
-#include "door/drop_file.h"
-
 struct CallSettings {
   int16_t PortNumber = 0;
   int16_t BaudRate = 0;
@@ -29,6 +26,9 @@ struct PortState {
 extern constinit CallSettings Settings;
 extern constinit PortState Port;
 
+// A bounded wait of the handshake: true when ready came before both the count of reads and the floor
+// (three characters at the call's speed since the line last took a byte) ran out.
+bool WaitForLine(bool (*ready)());
 // The BIOS speed bits for a baud rate; any rate not in the table gives 9600's.
 uint8_t BaudTable(int16_t baud);
 

@@ -241,8 +241,6 @@ bool EndsLikeDropFile(const char* word, uint16_t length) {
 bool NameDropFile(const char* path, uint16_t length) { return CopyFilePath(DropFilePath, path, length); }
 
 void ReadDropFile() {
-  // The first step of a call: no line is open yet, and the mark says so; the line itself is not touched.
-  Port.PortOpen = false;
   // A drop file with no line at all runs no group: these are the settings it gives.
   Settings = CallSettings{};
   // Known by their names alone: eleven lines of DOOR32.SYS are a plausible DOOR.SYS too.

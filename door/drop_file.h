@@ -17,5 +17,5 @@ bool EndsLikeDropFile(const char* word, uint16_t length);
 // An empty path names none.
 bool NameDropFile(const char* path, uint16_t length);
 // Fills Settings (door/caller_link.h) from the drop file: a DOOR32.SYS, a DORINFOn.DEF, the long
-// DOOR.SYS, or the six-line one; the port is marked closed first.
+// DOOR.SYS, or the six-line one.
 void ReadDropFile();

@@ -51,26 +51,28 @@ uint8_t IrqBit() { return static_cast<uint8_t>(1 << Port.UartIrq); }
 
 bool Present(int16_t index) { return BiosPortBase(index) != 0; }
 
-// Turning the FIFOs on clears the transmitter, so the last byte sent goes out first.
-void PutFifosBack(uint16_t base) {
+bool AllSentOut() { return Read(LineStatus) & AllSent; }
+
+// Turning the FIFOs on clears the transmitter, so the last byte sent goes out first, within the
+// handshake's bound.
+void PutFifosBack() {
   if (!FifosWereOn) return;
-  for (int16_t n = HandshakePolls; n > 0 && !(pc::PortRead(base + LineStatus) & AllSent); n--) {
-  }
-  pc::PortWrite(base + FifoControl, FifosBack);
+  (void)WaitForLine(AllSentOut);
+  Write(FifoControl, FifosBack);
 }
 
 // A 16550 with its FIFOs on is tested again with them off. An absent port reads all bits set and is
 // never written to; a port that does not answer is left as it was.
 bool Answers(int16_t index) {
-  uint16_t base = BiosPortBase(index);
-  uint8_t ident = pc::PortRead(base + InterruptIdent);
+  Port.UartBase = BiosPortBase(index);
+  uint8_t ident = Read(InterruptIdent);
   FifosWereOn = (ident & FifoBits) == FifosOn;
   if (FifosWereOn) {
-    pc::PortWrite(base + FifoControl, 0);
-    ident = pc::PortRead(base + InterruptIdent);
+    Write(FifoControl, 0);
+    ident = Read(InterruptIdent);
   }
   bool answers = (ident & NotAUart) == 0;
-  if (!answers) PutFifosBack(base);
+  if (!answers) PutFifosBack();
   return answers;
 }
 
@@ -119,7 +121,7 @@ void SetMaskBit(uint8_t bit) {
 // The IRQ is masked while the vector changes back and unmasked again only when the board had it so:
 // the UART still interrupts, into whatever vector is in place.
 void Close() {
-  PutFifosBack(Port.UartBase);
+  PutFifosBack();
   SetMaskBit(IrqBit());
   pc::SetVector(IrqVector(), Port.SavedVector);
   SetMaskBit(MaskBitBefore);

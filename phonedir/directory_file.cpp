@@ -24,17 +24,22 @@ constinit platform::FileHandle LockFile = 0;
 
 // The lock file beside the directory file itself (where a link leads), made empty when it is missing
 // and then never changed, replaced or removed: every node locks the one file, whatever renames the
-// directory file meets, and a delete may close the directory file before its rename.
+// directory file meets, and a delete may close the directory file before its rename. A lock file that
+// is a link is made where the link leads. Another node may make the file between the opening and the
+// creation, but not twice: a name that keeps coming and going is the run-time report.
 uint16_t OpenLockFile() {
   FilePath target, lock;
   if (uint16_t error = platform::FileResolveLink(DirectoryPath.text, target.text, sizeof target.text)) return error;
   if (!JoinFilePath(lock, target.text, platform::FolderLength(target.text), LockName)) return platform::ErrPathNotFound;
-  for (;;) {
-    uint16_t error = platform::FileOpenReadWrite(lock.text, &LockFile);
+  if (uint16_t error = platform::FileResolveLink(lock.text, target.text, sizeof target.text)) return error;
+  uint16_t error = platform::ErrFileExists;
+  for (uint8_t tries = 2; error == platform::ErrFileExists && tries--;) {
+    error = platform::FileOpenReadWrite(target.text, &LockFile);
     if (error != platform::ErrFileNotFound) return error;
-    error = platform::FileCreateNew(lock.text, &LockFile);
-    if (error != platform::ErrFileExists) return error;
+    error = platform::FileCreateNew(target.text, &LockFile);
   }
+  // Nodes may run as other users: each must be able to open it as it opens the directory file.
+  return error ? error : platform::FileShareLike(LockFile, DirectoryPath.text);
 }
 
 // The file that an add makes where there is none: the one a link names when the path is a link.

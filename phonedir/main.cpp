@@ -1,10 +1,10 @@
 // The entry, the directory search along PATH, the banner and the menu; see main.h.
 #include "phonedir/main.h"
 
-#include "base/console_note.h"
 #include "base/runtime_error.h"
 #include "door/caller_link.h"
 #include "door/dialogue.h"
+#include "door/drop_file.h"
 #include "phonedir/add_entry.h"
 #include "phonedir/command_line.h"
 #include "phonedir/delete_entry.h"
@@ -40,12 +40,8 @@ bool IsFoundFile(const char* path) {
 }
 
 // A replace cut short may have left the file under its backup name alone: it is put back first, and
-// the sysop is told.
-void Restore(const char* path) {
-  bool restored = false;
-  CheckIo(platform::FileRestore(path, &restored), "restoring PHONE.LST");
-  if (restored) ConsoleNote({path, ": put back from its backup, which a replace cut short had left"});
-}
+// the platform tells the sysop.
+void Restore(const char* path) { CheckIo(platform::FileRestore(path), "restoring PHONE.LST"); }
 
 // A folder of PATH holds the file, or its backup, which then is put back.
 bool TryCandidate(const char* folder, uint16_t length) {

@@ -110,6 +110,10 @@ enum : uint8_t { AttrReadOnly = 0x01, AttrVolume = 0x08, AttrDirectory = 0x10 };
 // A new, empty file that nothing else had under its name: whatever exists there (a link included,
 // which is never followed) fails with ErrFileExists. DOS: function 5Bh.
 [[nodiscard]] uint16_t FileCreateNew(const char* path, FileHandle* handle);
+// Gives a file this program has just made the permissions of the file like, so that every user who
+// may change that one may change this one too. Linux: the permission bits of like, where it exists
+// (else the creation's 0666 less the umask stay). DOS, which has no owners, changes nothing.
+[[nodiscard]] uint16_t FileShareLike(FileHandle handle, const char* like);
 // Counts run up to FileBlockSize (file_block.h, which the platform's build finds).
 [[nodiscard]] uint16_t FileRead(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount* got);
 [[nodiscard]] uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, ByteCount count);
@@ -127,8 +131,9 @@ enum : uint8_t { AttrReadOnly = 0x01, AttrVolume = 0x08, AttrDirectory = 0x10 };
 [[nodiscard]] uint16_t FileAttributes(const char* path, uint8_t* attributes);
 // A DOS replace cut short (platform/dos/replace.h) can leave a file under its backup name alone: the
 // name with the extension "$$$". When path is missing and its backup is there, the backup takes the
-// name again and *restored is set; otherwise nothing changes.
-[[nodiscard]] uint16_t FileRestore(const char* path, bool* restored);
+// name again and the console says so in one line (platform/backup_name.h), as a DOS replace that
+// finds one does; otherwise nothing changes.
+[[nodiscard]] uint16_t FileRestore(const char* path);
 // The path of the file itself that path names: a symbolic link is followed to the file it points to
 // (cap bytes at most, NUL included; ErrPathNotFound when that does not fit). Any other path comes back
 // as it is, and so does every path on DOS, which has no links.

@@ -15,7 +15,8 @@ if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null || { echo "install-deps.sh: run it as root (su -) to install:$missing" >&2; exit 1; }
   sudo="sudo"
 fi
-log="${TMPDIR:-/tmp}/phonedoor-install-deps.log"
+# A name of its own, so that no other user can have made it first.
+log=$(mktemp "${TMPDIR:-/tmp}/phonedoor-install-deps.XXXXXX")
 echo "installing:$missing"
 # shellcheck disable=SC2086
 if ! { $sudo apt-get update -qq && $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing; } >"$log" 2>&1; then
@@ -23,3 +24,4 @@ if ! { $sudo apt-get update -qq && $sudo env DEBIAN_FRONTEND=noninteractive apt-
   tail -n 15 "$log" >&2
   exit 1
 fi
+rm -f "$log"

@@ -16,10 +16,14 @@ uint16_t Write(uint16_t handle, const void* bytes, uint16_t count) {
   return dos::Call(r);
 }
 
-void WriteLine(uint16_t handle, const char* text) {
+void WriteText(uint16_t handle, const char* text) {
   uint16_t length = 0;
   while (text[length]) length++;
   Write(handle, text, length);
+}
+
+void WriteLine(uint16_t handle, const char* text) {
+  WriteText(handle, text);
   Write(handle, "\r\n", 2);
 }
 
@@ -94,3 +98,5 @@ KeyboardLine ConsoleReadLine(uint8_t* out, uint16_t cap, uint16_t* length) {
 }
 
 }  // namespace platform
+
+void dos::ConsoleLead(const char* text) { WriteText(Errors, text); }

@@ -26,6 +26,12 @@ uint16_t Call(Registers& r) {
   return CallResult(carry, r.ax, CriticalErrorPending != 0, CriticalErrorDi);
 }
 
+bool ShareLoaded() {
+  uint16_t ax = 0x1000;
+  asm volatile("int $0x2f" : "+a"(ax) : : "cc");
+  return static_cast<uint8_t>(ax) == 0xFF;
+}
+
 uint8_t FarByte(uint16_t segment, uint16_t offset) {
   uint8_t value;
   asm volatile("pushw %%fs\n\tmovw %w1, %%fs\n\tmovb %%fs:(%k2), %0\n\tpopw %%fs"

@@ -14,6 +14,11 @@ struct Registers {
 uint16_t Call(Registers& r);
 inline uint16_t Offset(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
 
+// SHARE answers its installation check (int 2Fh, function 1000h).
+bool ShareLoaded();
+// The start of a console message: text on standard error with no line end.
+void ConsoleLead(const char* text);
+
 // Reads outside this program's segment (the BIOS data area, the environment).
 uint8_t FarByte(uint16_t segment, uint16_t offset);
 uint16_t FarWord(uint16_t segment, uint16_t offset);

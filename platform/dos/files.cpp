@@ -1,5 +1,6 @@
 // Files over int 21h handles. DOS's rename cannot replace, so a rename onto an existing file is the
 // replace sequence of replace.h, and a file that it left under the backup name alone is put back.
+#include "platform/backup_name.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/replace.h"
 #include "platform/platform.h"
@@ -15,12 +16,18 @@ bool Exists(const char* path) {
   return platform::FileAttributes(path, &attributes) == platform::ErrNone;
 }
 
+void TellRestored(const char* path) {
+  dos::ConsoleLead(path);
+  platform::ConsoleMessage(dos::RestoredNote);
+}
+
 uint16_t Rename(const char* from, const char* to) {
   Registers r{.ax = 0x5600, .dx = Offset(from), .di = Offset(to)};
   return Call(r);
 }
 
-constexpr dos::FileCalls DosFiles = {.rename = Rename, .remove = platform::FileDelete, .exists = Exists};
+constexpr dos::FileCalls DosFiles = {
+    .rename = Rename, .remove = platform::FileDelete, .exists = Exists, .restored = TellRestored, .sharing = dos::ShareLoaded};
 
 uint16_t Open(uint16_t function, const char* path, platform::FileHandle* handle) {
   Registers r{.ax = function, .dx = Offset(path)};
@@ -97,12 +104,6 @@ uint16_t FileAttributes(const char* path, uint8_t* attributes) {
   return ErrNone;
 }
 
-uint16_t FileRestore(const char* path, bool* restored) {
-  *restored = false;
-  if (Exists(path)) return ErrNone;
-  uint16_t error = dos::Recover(DosFiles, path);
-  *restored = Exists(path);
-  return error;
-}
+uint16_t FileRestore(const char* path) { return Exists(path) ? uint16_t{ErrNone} : dos::Recover(DosFiles, path); }
 
 }  // namespace platform

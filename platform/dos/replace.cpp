@@ -1,35 +1,26 @@
 // The replace sequence and its recovery; see replace.h.
 #include "platform/dos/replace.h"
 
+#include "platform/backup_name.h"
 #include "platform/dos/held_files.h"
 #include "platform/platform.h"
 
 namespace dos {
 
-void BackupName(const char* path, char (&backup)[BackupNameSize]) {
-  uint16_t folder = platform::FolderLength(path);
-  uint16_t n = 0, stem = BackupNameSize;
-  for (; path[n] && n < BackupNameSize - 5; n++) {
-    backup[n] = path[n];
-    if (path[n] == '.' && n >= folder) stem = n;
-  }
-  if (stem > n) stem = n;
-  for (const char* c = ".$$$"; *c; c++) backup[stem++] = *c;
-  backup[stem] = '\0';
-}
-
 uint16_t Recover(const FileCalls& calls, const char* path) {
   char backup[BackupNameSize];
-  BackupName(path, backup);
+  BackupName(path, backup, sizeof backup);
   if (!calls.exists(backup)) return platform::ErrNone;
   if (calls.exists(path)) return calls.remove(backup);
-  return calls.rename(backup, path);
+  uint16_t error = calls.rename(backup, path);
+  if (!error) calls.restored(path);
+  return error;
 }
 
 uint16_t Replace(const FileCalls& calls, const char* from, const char* to) {
   if (uint16_t error = Recover(calls, to)) return error;
   char backup[BackupNameSize];
-  BackupName(to, backup);
+  BackupName(to, backup, sizeof backup);
   bool replacing = calls.exists(to);
   if (replacing)
     if (uint16_t error = calls.rename(to, backup)) return error;
@@ -43,7 +34,9 @@ uint16_t Replace(const FileCalls& calls, const char* from, const char* to) {
 }
 
 uint16_t ReplaceWhenClosed(const FileCalls& calls, const char* from, const char* to) {
-  auto open = [](uint16_t error) { return error == platform::ErrAccessDenied || error == ErrSharingViolation; };
+  auto open = [&](uint16_t error) {
+    return error == ErrSharingViolation || (error == platform::ErrAccessDenied && calls.sharing());
+  };
   return RetryWhileHeld([&] { return Replace(calls, from, to); }, open);
 }
 

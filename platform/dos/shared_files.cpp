@@ -44,6 +44,8 @@ uint16_t FileCreateNew(const char* path, FileHandle* handle) {
   return ErrNone;
 }
 
+uint16_t FileShareLike(FileHandle, const char*) { return ErrNone; }
+
 uint16_t FileLock(FileHandle handle) {
   return dos::RetryWhileHeld([handle] { return Region(0x5C00, handle); }, HeldElsewhere);
 }

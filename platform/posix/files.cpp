@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "path_limit.h"
+#include "platform/backup_name.h"
 #include "platform/platform.h"
 #include "platform/posix/output.h"
 
@@ -179,6 +180,13 @@ uint16_t FileCreateNew(const char* path, FileHandle* handle) {
   return error;
 }
 
+uint16_t FileShareLike(FileHandle handle, const char* like) {
+  PathBuffer variant;
+  struct stat status;
+  if (stat(ExistingName(like, variant), &status) < 0) return errno == ENOENT ? uint16_t{ErrNone} : DosError(errno, ErrAccessDenied);
+  return Result(fchmod(handle, status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)), ErrAccessDenied);
+}
+
 uint16_t FileRead(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount* got) {
   ssize_t n;
   do n = read(handle, buffer, count);
@@ -245,19 +253,14 @@ uint16_t FileAttributes(const char* path, uint8_t* attributes) {
 // A DOS node on the same folder replaces the file in steps, and one cut short leaves it under its
 // backup name alone: it is put back as the DOS node itself would, never over a file that took the
 // name meanwhile.
-uint16_t FileRestore(const char* path, bool* restored) {
-  *restored = false;
+uint16_t FileRestore(const char* path) {
   PathBuffer variant, backup;
-  if (!Missing(ExistingName(path, variant))) return ErrNone;
-  const char* slash = std::strrchr(path, '/');
-  const char* dot = std::strrchr(slash ? slash : path, '.');
-  size_t stem = dot ? static_cast<size_t>(dot - path) : std::strlen(path);
-  if (stem + 5 > sizeof backup) return ErrNone;
-  std::memcpy(backup, path, stem);
-  std::strcpy(backup + stem, ".$$$");
+  if (!Missing(ExistingName(path, variant)) || !dos::BackupName(path, backup, sizeof backup)) return ErrNone;
   if (renameat2(AT_FDCWD, backup, AT_FDCWD, path, RENAME_NOREPLACE) < 0)
     return errno == ENOENT ? uint16_t{ErrNone} : DosError(errno, ErrAccessDenied);
-  *restored = true;
+  char line[PATH_MAX + sizeof dos::RestoredNote];
+  std::snprintf(line, sizeof line, "%s%s", path, dos::RestoredNote);
+  ConsoleMessage(line);
   return ErrNone;
 }
 

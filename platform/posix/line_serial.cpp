@@ -90,26 +90,34 @@ void RaiseControl() {
 bool ModemStatus(int* lines) { return ioctl(Fd, TIOCMGET, lines) == 0; }
 
 // Once the carrier is gone, what is gathered and what the driver still holds is thrown away: the
-// modem would take it as commands.
+// modem would take it as commands. False for a device without modem status lines.
+bool CarrierGone(int lines) {
+  if (lines & TIOCM_CAR) return false;
+  DropLineOutput();
+  tcflush(Fd, TCOFLUSH);
+  return true;
+}
+
 uint8_t ModemStatusLines() {
   int lines = 0;
   if (!ModemStatus(&lines)) return UpUntilHangUp();
-  if (!(lines & TIOCM_CAR)) {
-    DropLineOutput();
-    tcflush(Fd, TCOFLUSH);
-  }
+  CarrierGone(lines);
   return (lines & TIOCM_CTS ? platform::ClearToSend : 0) | (lines & TIOCM_CAR ? platform::CarrierDetect : 0);
 }
 
 void Send(uint8_t byte) { Put(Fd, &byte, 1); }
 
 // The settings go back as they were, except that HUPCL stays off: the descriptor's last close, at the
-// end of the program, must not drop DTR under the board's caller. Safe in a signal handler.
+// end of the program, must not drop DTR under the board's caller. With the carrier gone nothing more
+// goes out, and the settings go back at once rather than after output the modem would obey. Safe in a
+// signal handler.
 void Close() {
+  int lines = 0;
+  bool gone = ModemStatus(&lines) && CarrierGone(lines);
   StopLine();
   termios back = Saved;
   back.c_cflag &= ~HUPCL;
-  tcsetattr(Fd, TCSADRAIN, &back);
+  tcsetattr(Fd, gone ? TCSANOW : TCSADRAIN, &back);
 }
 
 }  // namespace

@@ -263,11 +263,12 @@ struct FifoCase {
   Log fifoControlAtExit;
 };
 // FIFOs on come back on, without a reset of the FIFOs' contents, once the last byte is out or the
-// wait for it has run out; FIFOs off, or none, are not written.
+// wait for it has run out, which is the handshake's: its reads and three characters' time (at 9600
+// baud, 4 ms). FIFOs off, or none, are not written.
 const FifoCase FifoCases[] = {
     {0xC1, true, 1, 1, {Out(0x3FA, 0xC1, true)}},
     {0xC1, true, 3, 3, {Out(0x3FA, 0xC1, true)}},
-    {0xC1, true, Never, 32767, {Out(0x3FA, 0xC1, true)}},
+    {0xC1, true, Never, 32767, {Out(0x3FA, 0xC1, true)}},  // at least
     {0x01, true, 1, 0, {}},
     {0x01, false, 1, 0, {}},
 };
@@ -290,13 +291,19 @@ TEST_F(Uart8250Test, FifosThatWereOnAreOnAgainOnEveryWayOut) {
         if (port == 0x3FD && ++lineStatusReads == c.allSentAt) uart.lsr |= 0x40;
       };
       sim::ThePc.log.clear();
+      uint64_t start = fake::NowMs;
       EXPECT_EQ(fake::RunUntilExit(way.body), way.status);
-      EXPECT_EQ(lineStatusReads, c.lineStatusReads);
+      if (c.allSentAt == Never) {
+        EXPECT_GE(lineStatusReads, c.lineStatusReads);
+        EXPECT_GE(fake::NowMs - start, 4u);
+      } else {
+        EXPECT_EQ(lineStatusReads, c.lineStatusReads);
+      }
       EXPECT_EQ(FifoControlWrites(), c.fifoControlAtExit);
       if (!c.fifoControlAtExit.empty()) {
         // The write comes right after the status reads, first on the way out.
-        ASSERT_GT(sim::ThePc.log.size(), size_t(c.lineStatusReads));
-        EXPECT_EQ(sim::ThePc.log[c.lineStatusReads], c.fifoControlAtExit[0]);
+        ASSERT_GT(sim::ThePc.log.size(), size_t(lineStatusReads));
+        EXPECT_EQ(sim::ThePc.log[lineStatusReads], c.fifoControlAtExit[0]);
       }
       EXPECT_EQ(uart.iir, c.iir);
       EXPECT_EQ(uart.sent, "A");
@@ -345,12 +352,12 @@ struct TransmitCase {
   bool sent, echoed;
 };
 const TransmitCase TransmitCases[] = {
-    {"both ready", false, 1, 1, 1, 1, true, true},
-    {"CTS at the last read", false, 32767, 1, 32767, 1, true, true},
+    {"both ready", false, 1, 1, 2, 1, true, true},
+    {"CTS at the last read", false, 32767, 1, 32768, 1, true, true},
     {"CTS never", false, Never, 1, 32767, 0, false, false},
-    {"transmitter at the last read", false, 1, 32767, 1, 32767, true, true},
+    {"transmitter at the last read", false, 1, 32767, 2, 32767, true, true},
     {"transmitter never", false, 1, Never, 1, 32767, false, false},
-    {"local, both ready", true, 1, 1, 1, 1, false, true},
+    {"local, both ready", true, 1, 1, 2, 1, false, true},
     {"local, CTS never", true, Never, 1, 32767, 0, false, false},
     {"local, transmitter never", true, 1, Never, 1, 32767, false, false},
 };
@@ -393,8 +400,8 @@ TEST_F(Uart8250Test, EachByteRaisesTheLineAndIsWrittenWithInterruptsOff) {
 
   Log oneByte[2];
   for (int i = 0; i < 2; i++)
-    oneByte[i] = {Out(0x3FC, 0x0B, true), In(0x3FE, 0xB0, true), In(0x3FD, 0x60, true), Cli,
-                  Out(0x3F8, "AB"[i], false), Sti};
+    oneByte[i] = {Out(0x3FC, 0x0B, true), In(0x3FE, 0xB0, true), In(0x3FD, 0x60, true), In(0x3FE, 0xB0, true),
+                  Cli, Out(0x3F8, "AB"[i], false), Sti};
   Log both = oneByte[0];
   both.insert(both.end(), oneByte[1].begin(), oneByte[1].end());
   EXPECT_EQ(sim::ThePc.log, both);
@@ -438,21 +445,23 @@ TEST_F(Uart8250Test, AFastMachineWaitsThreeCharactersBeforeItGivesUp) {
 }
 
 // Once DCD is clear in a remote call, the modem takes what it gets as commands: the modem status read
-// of the CTS wait that finds it so is the last, and the byte is neither sent nor echoed, without a
-// timeout line. A local call sends on no line and pays DCD no heed.
+// that finds it so is the last, and the byte is neither sent nor echoed, without a timeout line. The
+// transmitter wait reads no DCD: one more read comes right before the byte goes. A local call sends
+// on no line and pays DCD no heed.
 struct LostCarrierCase {
   const char* name;
   bool local;
   uint8_t msr;
   int dcdGoesAt;  // the modem status read at which DCD goes; Never: as msr says
-  int msrReads;
+  int msrReads, lsrReads;
   bool echoed;
 };
 const LostCarrierCase LostCarrierCases[] = {
-    {"no carrier", false, 0x30, Never, 1, false},
-    {"no carrier, no CTS", false, 0x00, Never, 1, false},
-    {"the carrier goes while CTS is awaited", false, 0x80, 100, 100, false},
-    {"local, no carrier", true, 0x30, Never, 1, true},
+    {"no carrier", false, 0x30, Never, 1, 0, false},
+    {"no carrier, no CTS", false, 0x00, Never, 1, 0, false},
+    {"the carrier goes while CTS is awaited", false, 0x80, 100, 100, 0, false},
+    {"the carrier goes while the transmitter empties", false, 0xB0, 2, 2, 1, false},
+    {"local, no carrier", true, 0x30, Never, 2, 1, true},
 };
 
 TEST_F(Uart8250Test, NothingGoesToALineWhoseCarrierIsGone) {
@@ -469,7 +478,7 @@ TEST_F(Uart8250Test, NothingGoesToALineWhoseCarrierIsGone) {
     };
     TransmitByte('A');
     EXPECT_EQ(msrReads, c.msrReads);
-    EXPECT_EQ(lsrReads, c.echoed ? 1 : 0);
+    EXPECT_EQ(lsrReads, c.lsrReads);
     EXPECT_EQ(uart.sent, "");
     EXPECT_EQ(fake::TheConsole.echo, c.echoed ? "A" : "");
     EXPECT_EQ(fake::TheConsole.messages, "");

@@ -21,6 +21,7 @@ const std::string Directory = "C:\\BBS\\PHONE.LST", Work = "C:\\BBS\\TEMP.lst";
 std::map<std::string, std::string> Disk;
 std::set<std::string> OpenFiles;
 uint16_t Refusal = 0;
+bool Sharing = true;  // SHARE is loaded
 uint64_t NowMs = 0, ClosedAtMs = 0;  // when the other node's listing closes PHONE.LST
 
 uint16_t Rename(const char* from, const char* to) {
@@ -41,7 +42,8 @@ uint16_t Remove(const char* path) {
 
 bool Exists(const char* path) { return Disk.contains(path); }
 
-constexpr dos::FileCalls Shared = {.rename = Rename, .remove = Remove, .exists = Exists};
+constexpr dos::FileCalls Shared = {
+    .rename = Rename, .remove = Remove, .exists = Exists, .restored = [](const char*) {}, .sharing = [] { return Sharing; }};
 
 // The two refusals: what the call reports for each.
 const uint16_t Refusals[] = {platform::ErrAccessDenied,
@@ -53,6 +55,7 @@ class ShareTest : public testing::TestWithParam<uint16_t> {
     Disk = {{Directory, "old"}, {Work, "new"}};
     OpenFiles = {Directory};
     Refusal = GetParam();
+    Sharing = true;
     NowMs = 0;
   }
 };
@@ -72,6 +75,18 @@ TEST_P(ShareTest, AListingHeldBeyondTheLockWaitIsALockViolationWithNothingChange
   EXPECT_EQ(Disk, (std::map<std::string, std::string>{{Directory, "old"}, {Work, "new"}}));
   EXPECT_GE(NowMs, platform::FileLockWaitSeconds * 1000u);
   EXPECT_LT(NowMs, platform::FileLockWaitSeconds * 1000u + 200);
+}
+
+// Without SHARE nothing refuses a file for being open: a 5 is the file's own refusal (a folder the
+// door may not write, say), reported at once. With SHARE loaded such a 5 cannot be told from a hold
+// and is waited out as one.
+TEST_P(ShareTest, WithoutShareAnAccessDeniedIsReportedAtOnce) {
+  if (GetParam() != platform::ErrAccessDenied) GTEST_SKIP() << "a sharing violation comes only from SHARE";
+  Sharing = false;
+  ClosedAtMs = UINT64_MAX;
+  EXPECT_EQ(dos::ReplaceWhenClosed(Shared, Work.c_str(), Directory.c_str()), platform::ErrAccessDenied);
+  EXPECT_EQ(Disk, (std::map<std::string, std::string>{{Directory, "old"}, {Work, "new"}}));
+  EXPECT_EQ(NowMs, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, ShareTest, testing::ValuesIn(Refusals),

@@ -37,6 +37,7 @@ const std::map<std::string, std::vector<uint16_t>> ErrorsOf = {
     {"open for writing", {NotFound, NoFolder, Denied, ReadFault}},
     {"create", {NoFolder, Denied, DiskFull}},
     {"create new", {NoFolder, Denied, Exists, DiskFull}},
+    {"share like", {Denied}},
     {"read", {ReadFault}},
     {"write", {Denied, DiskFull}},
     {"size", {InvalidHandle, ReadFault}},
@@ -170,6 +171,20 @@ TEST(FileFaultsTest, NoFailingFileCallLosesOrHalfMakesAChange) {
     }
   }
   std::printf("file faults: %d trials\n", trials);
+}
+
+// Another node makes the lock file between this one's opening and its creation, and then it is gone
+// again: the second time is the report, not a wait for ever.
+TEST(FileFaultsTest, ALockFileThatKeepsComingAndGoingIsTheRuntimeReport) {
+  remote::StartCall(false);
+  fake::WriteFile("PHONE.LST", Central);
+  std::set<std::string> open = Descriptors();
+  faults::ArmEvery("create new", Exists);
+  EXPECT_EQ(fake::RunUntilExit(Add), Exists);
+  EXPECT_EQ(faults::Failed(), (std::vector<std::string>{"create new(PHONE.LCK)", "create new(PHONE.LCK)"}));
+  faults::Arm();
+  CloseAllBut(open);
+  EXPECT_EQ(Data("PHONE.LST"), Central);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "phonedir/add_entry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -264,6 +265,31 @@ TEST_F(AddEntryTest, AFirstAddThroughALinkMakesTheFileItLeadsTo) {
     EXPECT_EQ(fake::ReadFile("board/shared/PHONE.LST"), line) << absolute;
     EXPECT_TRUE(fs::is_symlink("PHONE.LST") && fs::is_symlink("board/LINK")) << absolute;
   }
+}
+
+// A lock file that is a link to one not made yet is made where the link leads, as the directory file is.
+TEST_F(AddEntryTest, ALockFileThatIsALinkToNoFileYetIsMadeWhereItLeads) {
+  namespace fs = std::filesystem;
+  fs::create_directory("locks");
+  fs::create_symlink("locks/PHONE.LCK", "PHONE.LCK");
+  ASSERT_EQ(Run(Typed(Pass("Board"))), -1);
+  EXPECT_TRUE(fs::is_symlink("PHONE.LCK"));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("locks/PHONE.LCK")));
+}
+
+// Nodes may run as other users: the lock file the first add makes opens for whoever may change the
+// directory file, whatever the umask of the node that made it.
+TEST_F(AddEntryTest, ANewLockFileTakesThePermissionsOfTheDirectoryFile) {
+  namespace fs = std::filesystem;
+  mode_t umaskBefore = umask(022);
+  for (fs::perms mode : {fs::perms(0666), fs::perms(0660), fs::perms(0600)}) {
+    fake::Reset();
+    fake::WriteFile("PHONE.LST", "OLD\r\n");
+    fs::permissions("PHONE.LST", mode);
+    ASSERT_EQ(Run(Typed(Pass("Board"))), -1);
+    EXPECT_EQ(fs::status("PHONE.LCK").permissions(), mode) << static_cast<int>(mode);
+  }
+  umask(umaskBefore);
 }
 
 TEST_F(AddEntryTest, FileFailuresEndWithTheRuntimeReport) {

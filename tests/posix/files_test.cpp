@@ -106,3 +106,21 @@ TEST_F(ReadOnlyFiles, NoWriteBitForAnyoneRefusesEveryWriteOpening) {
 }
 
 }  // namespace
+
+namespace {
+
+// A DOS node's backup, PHONE.$$$ beside a missing PHONE.LST, takes the name again; a folder's dot is
+// not the name's. A restore whose rename fails is its error, and nothing is made.
+TEST_F(LowerCaseNames, ABackupLeftAloneIsPutBackUnderTheNameItHad) {
+  fs::create_directory(top_ + "/bbs.d");
+  Write("bbs.d/PHONE.$$$", "old");
+  ASSERT_EQ(platform::FileRestore((top_ + "/bbs.d/PHONE.LST").c_str()), 0);
+  EXPECT_EQ(Read("bbs.d/PHONE.LST"), "old");
+  EXPECT_FALSE(fs::exists(top_ + "/bbs.d/PHONE.$$$"));
+  // The backup's name is longer than a name may be.
+  const std::string longest(254, 'P');
+  EXPECT_EQ(platform::FileRestore((top_ + "/" + longest).c_str()), platform::ErrPathNotFound);
+  EXPECT_FALSE(fs::exists(top_ + "/" + longest));
+}
+
+}  // namespace

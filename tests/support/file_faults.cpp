@@ -14,6 +14,7 @@ namespace {
 int FailAt = 0;
 uint16_t Error = 0;
 bool FromThenOn = false;
+std::string FailedKind;
 std::vector<std::string> MadeCalls, FailedCalls;
 
 // The error this call is to fail with, or 0.
@@ -24,6 +25,7 @@ uint16_t Injected(const char* what, const char* path = nullptr) {
     call += std::string("(") + (slash ? slash + 1 : path) + ")";
   }
   MadeCalls.push_back(call);
+  if (!FailedKind.empty()) return FailedKind == what ? (FailedCalls.push_back(call), Error) : 0;
   int n = static_cast<int>(MadeCalls.size());
   if (FailAt == 0 || n < FailAt || (n > FailAt && !FromThenOn)) return 0;
   FailedCalls.push_back(call);
@@ -48,8 +50,14 @@ void Arm(int call, uint16_t error, bool fromThenOn) {
   FailAt = call;
   Error = error;
   FromThenOn = fromThenOn;
+  FailedKind.clear();
   MadeCalls.clear();
   FailedCalls.clear();
+}
+
+void ArmEvery(const std::string& kind, uint16_t error) {
+  Arm(0, error);
+  FailedKind = kind;
 }
 
 const std::vector<std::string>& Made() { return MadeCalls; }
@@ -74,6 +82,9 @@ uint16_t FileCreate(const char* path, FileHandle* handle) {
 }
 uint16_t FileCreateNew(const char* path, FileHandle* handle) {
   return OnPath<real_platform::FileCreateNew>("create new", path, handle);
+}
+uint16_t FileShareLike(FileHandle handle, const char* like) {
+  return OnHandle<real_platform::FileShareLike>("share like", handle, like);
 }
 uint16_t FileRead(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount* got) {
   return OnHandle<real_platform::FileRead>("read", handle, buffer, count, got);
@@ -102,9 +113,7 @@ uint16_t FileRename(const char* from, const char* to) {
 uint16_t FileAttributes(const char* path, uint8_t* attributes) {
   return OnPath<real_platform::FileAttributes>("attributes", path, attributes);
 }
-uint16_t FileRestore(const char* path, bool* restored) {
-  return OnPath<real_platform::FileRestore>("restore", path, restored);
-}
+uint16_t FileRestore(const char* path) { return OnPath<real_platform::FileRestore>("restore", path); }
 uint16_t FileResolveLink(const char* path, char* out, uint16_t cap) {
   return OnPath<real_platform::FileResolveLink>("resolve", path, out, cap);
 }
@@ -116,3 +125,9 @@ uint16_t FileIsNamed(FileHandle handle, const char* path, bool* same) {
 }
 
 }  // namespace platform
+
+// The Linux file calls' own line for the sysop (a backup put back) goes to the tests' console.
+namespace platform {
+void ConsoleMessage(const char* text);
+}
+void real_platform::ConsoleMessage(const char* text) { platform::ConsoleMessage(text); }

@@ -11,6 +11,8 @@ namespace faults {
 
 // call counts from 1; 0 fails nothing.
 void Arm(int call = 0, uint16_t error = 0, bool fromThenOn = false);
+// Every call of one kind ("create new") fails with error, however often it is made.
+void ArmEvery(const std::string& kind, uint16_t error);
 // The calls made since Arm, and those of them that failed.
 const std::vector<std::string>& Made();
 const std::vector<std::string>& Failed();
