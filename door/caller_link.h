@@ -17,10 +17,13 @@ inline constexpr int16_t HandshakePolls = 32767;
 
 struct PortState {
   bool PortOpen = false;
-  // The PC UART line's own: where the UART is, its IRQ, and the vector it replaced.
+  // The PC UART line's own: where the UART is, its IRQ, and what it changed of the board's: the
+  // vector it replaced, the IRQ's mask bit, whether the FIFOs were on.
   uint16_t UartBase = 0;
   int16_t UartIrq = 0;
   uint32_t SavedVector = 0;  // segment:offset
+  uint8_t MaskBitBefore = 0;
+  bool FifosWereOn = false;
 };
 
 extern constinit CallSettings Settings;

@@ -1,6 +1,6 @@
 // The PC UART line: every register step of opening, sending on, watching and closing the serial port,
-// and the receive interrupt routine. Port.UartBase, UartIrq and SavedVector are this line's state, with
-// the port's mask bit and FIFO setting as the board had them, which go back at the close.
+// and the receive interrupt routine. Its state is the UART's part of Port, with the port's mask bit and
+// FIFO setting as the board had them, which go back at the close.
 #include "door/uart8250.h"
 
 #include "door/caller_link.h"
@@ -38,8 +38,6 @@ enum : uint16_t { PicCommand = 0x20, PicMask = 0x21 };
 enum : uint8_t { EndOfInterrupt = 0x20 };
 
 void (*Deliver)(uint8_t byte) = nullptr;
-constinit bool FifosWereOn = false;
-constinit uint8_t MaskBitBefore = 0;
 
 uint16_t BiosPortBase(int16_t index) { return pc::BiosDataWord(index == 2 ? 2 : 0); }
 
@@ -56,7 +54,7 @@ bool AllSentOut() { return Read(LineStatus) & AllSent; }
 // Turning the FIFOs on clears the transmitter, so the last byte sent goes out first, within the
 // handshake's bound.
 void PutFifosBack() {
-  if (!FifosWereOn) return;
+  if (!Port.FifosWereOn) return;
   (void)WaitForLine(AllSentOut);
   Write(FifoControl, FifosBack);
 }
@@ -66,8 +64,8 @@ void PutFifosBack() {
 bool Answers(int16_t index) {
   Port.UartBase = BiosPortBase(index);
   uint8_t ident = Read(InterruptIdent);
-  FifosWereOn = (ident & FifoBits) == FifosOn;
-  if (FifosWereOn) {
+  Port.FifosWereOn = (ident & FifoBits) == FifosOn;
+  if (Port.FifosWereOn) {
     Write(FifoControl, 0);
     ident = Read(InterruptIdent);
   }
@@ -90,7 +88,7 @@ void Open(int16_t index, uint8_t parameters, void (*receive)(uint8_t)) {
   Read(ReceiverBuffer);
   // The mask is the whole machine's: only this port's bit changes.
   uint8_t mask = pc::PortRead(PicMask);
-  MaskBitBefore = mask & IrqBit();
+  Port.MaskBitBefore = mask & IrqBit();
   pc::PortWrite(PicMask, mask & ~IrqBit());
   Write(InterruptEnable, ReceivedData);
   Write(ModemControl, Read(ModemControl) | Out2);  // DTR and RTS stay as the board left them
@@ -124,7 +122,7 @@ void Close() {
   PutFifosBack();
   SetMaskBit(IrqBit());
   pc::SetVector(IrqVector(), Port.SavedVector);
-  SetMaskBit(MaskBitBefore);
+  SetMaskBit(Port.MaskBitBefore);
 }
 
 }  // namespace

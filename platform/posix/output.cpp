@@ -87,8 +87,7 @@ timespec After(timespec at, int ms) {
 
 // Whole milliseconds left until at, rounded up; 0 once it has passed.
 int MsUntil(const timespec& at) {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  timespec now = Now();
   long long left = (at.tv_sec - now.tv_sec) * 1000000000LL + (at.tv_nsec - now.tv_nsec);
   return left <= 0 ? 0 : static_cast<int>((left + 999999) / 1000000);
 }
