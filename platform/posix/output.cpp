@@ -2,7 +2,9 @@
 #include "platform/posix/output.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -19,9 +21,19 @@ constexpr int Capacity = 4096;
 // A socket or a terminal reports POLLOUT only once a good part of its buffer is free again, while a
 // write succeeds as soon as any of it is: a stalled line is tried again this often.
 constexpr int RetryMs = 5;
-// A socket frees the room of a write only once its far side has read all of it. In pieces this small
-// a reader at 300 baud frees some every two seconds, well within StallMs.
+// A Unix socket frees the room of a write only once its far side has read all of it, so that once it is
+// full a write larger than a slow reader takes within StallMs would look like a stall. Its writes go in
+// pieces this small, which a reader at 300 baud frees every two seconds, until its far side has shown
+// that it reads whole writes in good time (see WholeWriteFits). A TCP socket frees room as the far side
+// acknowledges bytes, however they were written; pieces there would only make small packets.
 constexpr size_t SocketPiece = 64;
+
+// What the far side of a Unix socket has been seen to read.
+struct Pace {
+  timespec seenEmpty = {};  // when the socket last held nothing unread
+  long sentSince = 0;       // bytes written since then
+  long proven = 0;          // the most it has read, from empty to empty, within half of StallMs
+};
 
 // The line and standard output are all the door writes on: a few slots are plenty.
 struct Pending {
@@ -34,6 +46,8 @@ Pending Slots[4];
 struct Line {
   int fd = -1;
   bool socket = false;
+  bool pieces = false;    // a Unix socket: see SocketPiece
+  Pace pace;
   int restoreFlags = -1;  // the descriptor's flags before the open made it non-blocking
   bool waitOver = false;  // the current byte's handshake has had its wait
   LineWait wait = LineWait::PerByte;
@@ -97,13 +111,32 @@ bool WaitWritable(int fd, int ms) {
   return poll(&want, 1, ms) > 0;
 }
 
+// Whether count bytes may go to a Unix socket in one write: its far side has read all that was sent,
+// and has once read as many in half of StallMs. Bytes left unread forget what it showed: a far side
+// that has slowed down is trusted again once it has caught up.
+bool WholeWriteFits(Pace& pace, int fd, size_t count) {
+  int unread = 0;
+  if (ioctl(fd, SIOCOUTQ, &unread) != 0 || unread > 0) {
+    pace.proven = 0;
+    return false;
+  }
+  timespec now = Now();
+  if (pace.sentSince > pace.proven && MsUntil(After(pace.seenEmpty, StallMs / 2)) > 0) pace.proven = pace.sentSince;
+  pace.seenEmpty = now;
+  pace.sentSince = 0;
+  return count <= static_cast<size_t>(pace.proven);
+}
+
 // The writes of the line that never block, while it takes all of them; what it takes leaves the
 // buffer. A far side that has gone takes everything, and loses it. True when any byte went.
 bool WriteLine(Pending& slot) {
   int gone = 0;
+  size_t most = CallerLine.pieces && !WholeWriteFits(CallerLine.pace, slot.fd, static_cast<size_t>(slot.filled))
+                    ? SocketPiece
+                    : Capacity;
   while (gone < slot.filled) {
     size_t count = static_cast<size_t>(slot.filled - gone);
-    if (CallerLine.socket && count > SocketPiece) count = SocketPiece;
+    if (count > most) count = most;
     ssize_t put = CallerLine.socket ? send(slot.fd, slot.bytes + gone, count, MSG_DONTWAIT | MSG_NOSIGNAL)
                                     : write(slot.fd, slot.bytes + gone, count);
     if (put < 0 && errno == EINTR) continue;
@@ -113,6 +146,7 @@ bool WriteLine(Pending& slot) {
   }
   std::memmove(slot.bytes, slot.bytes + gone, static_cast<size_t>(slot.filled - gone));
   slot.filled -= gone;
+  CallerLine.pace.sentSince += gone;
   if (gone > 0) CallerLine.since = Now();
   return gone > 0;
 }
@@ -202,7 +236,12 @@ void OpenLineOutput(int fd, LineWait wait) {
   Pending& slot = SlotFor(fd);
   FlushBlocking(slot);
   struct stat status;
-  CallerLine = Line{.fd = fd, .socket = fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode), .wait = wait, .since = Now()};
+  bool socket = fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
+  int domain = -1;
+  socklen_t size = sizeof domain;
+  bool unixSocket = socket && getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &size) == 0 && domain == AF_UNIX;
+  timespec now = Now();
+  CallerLine = Line{.fd = fd, .socket = socket, .pieces = unixSocket, .pace = {.seenEmpty = now}, .wait = wait, .since = now};
   if (CallerLine.socket) return;
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0)
