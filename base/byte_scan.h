@@ -49,15 +49,24 @@ inline bool ChunkMayHoldEnds(const uint8_t* chunk, uint8_t first, uint8_t last, 
   return suspect != 0;
 }
 
+// How far after the text's first byte the chunk test looks for a second: at its last byte that is not
+// a blank, since blanks fill out every field of the file and are found almost anywhere.
+inline uint16_t TellingGap(const uint8_t* text, uint16_t length) {
+  uint16_t gap = static_cast<uint16_t>(length - 1);
+  while (gap > 0 && text[gap] == ' ') gap--;
+  return gap;
+}
+
 // The first index in [from, to) at which the text starts and lies whole before to, or to. The text
-// is not empty. A text of two bytes or more is looked for by its first and last bytes together,
-// rarer than its first alone in a file of digits and words: a chunk without them is passed over
-// whole.
+// is not empty. A text of two bytes or more is looked for by its first byte and one after it
+// together (TellingGap), rarer than its first alone in a file of digits and words: a chunk without
+// them is passed over whole.
 template <typename Index>
 Index FindText(const uint8_t* bytes, Index from, Index to, const uint8_t* text, uint16_t length) {
   if (to - from < length) return to;
   Index starts = static_cast<Index>(to - length + 1);
-  uint16_t gap = static_cast<uint16_t>(length - 1);
+  uint16_t gap = 0;
+  if constexpr (platform::ScanChunk > 1) gap = TellingGap(text, length);
   for (;; from++) {
     if constexpr (platform::ScanChunk > 1)
       while (gap > 0 && starts - from >= platform::ScanChunk &&

@@ -36,7 +36,8 @@ TEST(ByteScanTest, FindsTheFirstByteFromAnyStartToAnyEnd) {
 TEST(ByteScanTest, FindsTheFirstWholeTextBeforeTheEnd) {
   // Near misses (the text less its last byte) all over the run, the text itself at one place; each
   // search ends at every place, so that the text also runs past the end by every count of bytes.
-  for (const std::string text : {"Q", "QU", "QUQX", "QQQ"}) {
+  // Texts filled out with blanks, as a name is, are looked for by a byte before the blanks.
+  for (const std::string text : {"Q", "QU", "QUQX", "QQQ", "QU  ", "Q   "}) {
     for (uint32_t at = 0; at <= RunLength; at++) {
       std::string run(RunLength, 'x');
       for (uint32_t i = 0; i + text.size() <= RunLength; i += 7)
