@@ -10,7 +10,8 @@
 //                 epochs= (seconds since 1970, to line up with strace -ttt)
 //     pages       answer "Y" at every "Continue (Y/N)? " until "END OF FILE"; pages= counts them
 //     idle:SECS   send nothing for that long
-//   The program must end with status 0 after the script; its CPU time and peak resident set follow.
+//   The program must end with status 0 after the script; its CPU time, peak resident set and the bytes
+//   the caller received follow.
 //
 //   drive start RUNS [-s FILE] -- PROGRAM ARG...
 //     the median time from fork to the last byte of the first menu over RUNS runs; -s FILE writes the
@@ -203,7 +204,8 @@ int Call(int argc, char** argv) {
   for (size_t m = 0; m < marks.size(); m++) std::printf("%s%.3f", m ? "," : "", marks[m] - marks[0]);
   std::printf(" epochs=");
   for (size_t m = 0; m < epochs.size(); m++) std::printf("%s%.6f", m ? "," : "", epochs[m]);
-  std::printf(" pages=%d cpu_ms=%.1f rss_kb=%ld\n", pages, CpuMs(usage), usage.ru_maxrss);
+  std::printf(" pages=%d cpu_ms=%.1f rss_kb=%ld received=%zu\n", pages, CpuMs(usage), usage.ru_maxrss,
+              received.bytes.size());
   return 0;
 }
 

@@ -40,8 +40,8 @@ tools=$build/bench-tools
 mkdir -p "$tools"
 c++ -std=c++20 -O2 -Wall -Wextra -o "$tools/drive" "$top/bench/drive.cpp"
 drive=$tools/drive
-for reference in listing-reference delete-reference; do
-  cc -O2 -Wall -Wextra -o "$tools/$reference" "$top/bench/$reference.c"
+for reference in listing-reference delete-reference page-floor; do
+  cc -O2 -Wall -Wextra -pthread -o "$tools/$reference" "$top/bench/$reference.c"
 done
 work=$(mktemp -d /tmp/phonedoor-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -88,25 +88,28 @@ row() { printf '| %s | %s | %s | %s |\n' "$@" >>"$work/table"; }
 # reply (marks 1 to 2), less the same call on a baseline file (10 entries unless told), which holds
 # the fixed 50-ms polls of the prompts and the screens around the work. CPU is the door's user and
 # system time, less the same.
-medians() {  # KIND SIZE -> "wall cpu rss pages", medians of the runs
-  local kind=$1 size=$2 walls="" cpus="" rss="" pages="" result
+medians() {  # KIND SIZE -> "wall cpu rss pages received", medians of the runs (pages, received: the last)
+  local kind=$1 size=$2 walls="" cpus="" rss="" pages="" received="" result
   for _ in $(seq "$runs"); do
     result=$($kind "$size")
     walls="$walls $(calc %.3f "$(mark 2 "$result") - $(mark 1 "$result")")"
     cpus="$cpus $(field cpu_ms "$result")"
     rss="$rss $(field rss_kb "$result")"
     pages=$(field pages "$result")
+    received=$(field received "$result")
   done
-  echo "$(median <<<"$walls") $(median <<<"$cpus") $(median <<<"$rss") $pages"
+  echo "$(median <<<"$walls") $(median <<<"$cpus") $(median <<<"$rss") $pages $received"
 }
 
-net() {  # KIND SIZE [BASELINE-SIZE] -> "wall_ms cpu_ms rss_kb pages baseline_rss_kb"
+# page_bytes: what the caller received beyond the baseline, a page at a time.
+net() {  # KIND SIZE [BASELINE-SIZE] -> "wall_ms cpu_ms rss_kb pages baseline_rss_kb page_bytes"
   local with without figures
   figures=$(medians "$1" "$2")
   read -r -a with <<<"$figures"
   figures=$(medians "$1" "${3:-10}")
   read -r -a without <<<"$figures"
-  echo "$(calc %.1f "${with[0]} - ${without[0]}") $(calc %.1f "${with[1]} - ${without[1]}") ${with[2]} ${with[3]} ${without[2]}"
+  echo "$(calc %.1f "${with[0]} - ${without[0]}") $(calc %.1f "${with[1]} - ${without[1]}") ${with[2]} ${with[3]} ${without[2]}" \
+    "$(calc %d "(${with[4]} - ${without[4]}) / (${with[3]} > 0 ? ${with[3]} : 1)")"
 }
 
 # With fresh set, a copy of that file is put at $copy before each run, for a reference that changes it.
@@ -183,17 +186,26 @@ idle_at_menu() {  # [WRAPPER...]
 # 10 entries. At a million entries one run: its hundreds of pages take a minute of the caller's
 # answers. Each page's prompt sleeps three 50-ms polls (before the "Y", after it, after the Enter):
 # fixed waits whose own CPU a process that only sleeps them shows, measured alongside and taken off.
-paged_cpu() {  # KIND -> "own_cpu_ms cpu_ms poll_cpu_ms polls pages"
-  local some_runs=$runs polls figures wall cpu rss pages base_rss poll_cpu
+# The page floor goes further: bench/page-floor.c does a page's whole system work under the door's
+# fixed rules (the page's writes, the polls, the key's echo, a receiving thread) for as many pages of
+# the door's size, with no file and no rows; beyond it is what the door's own work costs.
+paged_cpu() {  # KIND -> "own_cpu_ms cpu_ms poll_cpu_ms polls pages floor_cpu_ms beyond_floor_cpu_ms"
+  local some_runs=$runs polls figures wall cpu rss pages base_rss page_bytes poll_cpu floor
   [ "$n" -lt 1000000 ] || some_runs=1
   polls=$((3 * (matches / 15)))
   "$drive" sleeps "$polls" 50 >"$work/polls" &
   figures=$(runs=$some_runs net "$1" "$n")
   wait $!
   poll_cpu=$(field cpu_ms "$(cat "$work/polls")")
-  read -r wall cpu rss pages base_rss <<<"$figures"
+  read -r wall cpu rss pages base_rss page_bytes <<<"$figures"
   [ "$pages" -eq $((matches / 15)) ] || { echo "bench: $1 showed $pages pages for $matches matches" >&2; exit 1; }
-  echo "$(calc %.1f "$cpu - $poll_cpu") $cpu $poll_cpu $polls $pages"
+  figures=$(runs=$some_runs page_bytes=$page_bytes net floor_pages "$pages" 0)
+  read -r _ floor _ <<<"$figures"
+  echo "$(calc %.1f "$cpu - $poll_cpu") $cpu $poll_cpu $polls $pages $floor $(calc %.1f "$cpu - $floor")"
+}
+
+floor_pages() {  # PAGES ; page_bytes in $page_bytes
+  "$drive" call -C "$work" mark pages mark "wait:(M)enu or (E)xit? " type:E -- "$tools/page-floor" "$1" "$page_bytes"
 }
 
 # A column listing of the five boards that every file holds, the baseline's too: their rows cancel,
@@ -203,7 +215,7 @@ few_rows() {  # LABEL KIND MODE TEXT ; the file of $n entries in $file
   [ "$("$tools/listing-reference" "$mode" "$text" "$file" | grep -c '')" -eq 5 ] ||
     { echo "bench: the file has not five boards of $text" >&2; exit 1; }
   figures=$(net "$kind" "$n")
-  read -r wall cpu rss pages base_rss <<<"$figures"
+  read -r wall cpu rss pages base_rss _ <<<"$figures"
   figures=$(reference "$tools/listing-reference" "$mode" "$text" "$file")
   read -r cwall ccpu <<<"$figures"
   row "by $label, 5 rows, $(entries "$n") entries" "$wall ms (CPU $cpu ms)" \
@@ -230,7 +242,7 @@ for n in $sizes; do
   done
 
   figures=$(net search_none "$n")
-  read -r wall cpu rss pages base_rss <<<"$figures"
+  read -r wall cpu rss pages base_rss _ <<<"$figures"
   [ "$pages" -eq 0 ] || { echo "bench: a search for nothing showed pages" >&2; exit 1; }
   if [ "$n" = "$largest" ]; then big_rss=$rss small_rss=$base_rss; fi
   figures=$(reference grep -c -F "$no_match" "$file")
@@ -239,30 +251,30 @@ for n in $sizes; do
     "$(ratio "$wall" "$gwall")"
 
   figures=$(paged_cpu search_some)
-  read -r own cpu poll_cpu polls pages <<<"$figures"
+  read -r own cpu poll_cpu polls pages floor beyond <<<"$figures"
   figures=$(reference grep -c -F "$one_percent" "$file")
   read -r gwall gcpu <<<"$figures"
   figures=$(reference "$tools/listing-reference" text "$one_percent" "$file")
   read -r cwall ccpu <<<"$figures"
   row "search, 1 % matching ($(entries "$matches") rows, $((pages + 1)) pages), $(entries "$n") entries" \
-    "CPU $own ms, less the $polls page polls' $poll_cpu ms (CPU $cpu ms in all)" \
+    "CPU $own ms, less the $polls page polls' $poll_cpu ms (CPU $cpu ms in all); $beyond ms beyond the page floor's $floor ms" \
     "\`grep -c -F\` CPU $(calc %.1f "$gcpu") ms; C program that reads, finds and prints the lines CPU $(calc %.1f "$ccpu") ms" \
-    "$(ratio "$own" "$gcpu") grep, $(ratio "$own" "$ccpu") C ($(ratio "$cpu" "$gcpu") grep in all)"
+    "$(ratio "$own" "$gcpu") grep, $(ratio "$own" "$ccpu") C ($(ratio "$cpu" "$gcpu") grep in all); beyond the floor $(ratio "$beyond" "$gcpu") grep, $(ratio "$beyond" "$ccpu") C"
 
   few_rows "area code" by_area_few area "$few_code"
   few_rows "board type" by_type_few type "$few_type"
 
   figures=$(paged_cpu by_type_some)
-  read -r own cpu poll_cpu polls pages <<<"$figures"
+  read -r own cpu poll_cpu polls pages floor beyond <<<"$figures"
   figures=$(reference "$tools/listing-reference" type "$one_percent" "$file")
   read -r cwall ccpu <<<"$figures"
   row "by board type, 1 % matching ($(entries "$matches") rows, $((pages + 1)) pages), $(entries "$n") entries" \
-    "CPU $own ms, less the $polls page polls' $poll_cpu ms (CPU $cpu ms in all)" \
+    "CPU $own ms, less the $polls page polls' $poll_cpu ms (CPU $cpu ms in all); $beyond ms beyond the page floor's $floor ms" \
     "\`grep -c -F\` CPU $(calc %.1f "$gcpu") ms; C program that compares the columns and prints the rows CPU $(calc %.1f "$ccpu") ms" \
-    "$(ratio "$own" "$gcpu") grep, $(ratio "$own" "$ccpu") C"
+    "$(ratio "$own" "$gcpu") grep, $(ratio "$own" "$ccpu") C; beyond the floor $(ratio "$beyond" "$gcpu") grep, $(ratio "$beyond" "$ccpu") C"
 
   figures=$(net delete_one "$n" 0)
-  read -r wall cpu rss pages base_rss <<<"$figures"
+  read -r wall cpu rss pages base_rss _ <<<"$figures"
   copy=$work/reference.lst
   figures=$(fresh=$file reference "$tools/delete-reference" "$doomed" "$copy")
   read -r cwall ccpu <<<"$figures"
@@ -276,7 +288,7 @@ for n in $sizes; do
     "$(ratio "$wall" "$cwall") C, CPU $(ratio "$cpu" "$ccpu") C ($(ratio "$wall" "$gwall") \`grep -v\`)"
 
   figures=$(net add_one "$n")
-  read -r wall cpu rss pages base_rss <<<"$figures"
+  read -r wall cpu rss pages base_rss _ <<<"$figures"
   added="$wall ms"
   if [ -n "$strace" ]; then
     traced_call "$work/add.trace" "-e trace=openat,read,close" add_one "$n" >/dev/null
