@@ -289,13 +289,19 @@ ByteCount FindWrittenFormStop(const uint8_t* bytes, ByteCount from, ByteCount to
 // The skip stops at the line of the first occurrence in the block, unless a Ctrl-Z before it ends the
 // data; else before the last line of the block, which may run on into the next block with the text in
 // it, or end in a CR whose LF is there, or end at the Ctrl-Z: the reader takes that one. Only a block
-// that ends with its last line end goes on to the next. The Ctrl-Z is looked for only up to the
-// occurrence, so that a text in many lines costs no search of the whole block at each of them.
+// that ends with its last line end goes on to the next. The Ctrl-Z is looked for in the same pass as
+// the text, and only up to the occurrence, so that a text in many lines costs no search of the whole
+// block at each of them.
 uint16_t TextSkipLinesWithout(TextFile& file, const uint8_t* text, uint16_t length) {
   do {
     if (uint16_t error = Fill(file)) return error;
-    ByteCount found = FindText(file.buffer, file.position, file.filled, text, length);
-    file.position = LineStartBefore(file, FindDataStop(file.buffer, file.position, found));
+    ByteCount stop;
+    if constexpr (ScanChunk > 1) {
+      stop = FindTextOrStop(file.buffer, file.position, file.filled, text, length, EndsData);
+    } else {
+      stop = FindDataStop(file.buffer, file.position, FindText(file.buffer, file.position, file.filled, text, length));
+    }
+    file.position = LineStartBefore(file, stop);
   } while (file.position == file.filled && !file.physicalEnd);
   return ErrNone;
 }

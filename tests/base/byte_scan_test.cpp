@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,6 +56,31 @@ TEST(ByteScanTest, FindsTheFirstWholeTextBeforeTheEnd) {
               << text << " at " << at << ", from " << from << " to " << to;
         }
       }
+    }
+  }
+}
+
+TEST(ByteScanTest, FindsTheTextOrTheFirstStopWhicheverComesFirst) {
+  // The text and a stop byte ('z') each at every place, or absent; the text's last bytes may run past
+  // the end, while a stop counts up to the very last byte.
+  const std::string text = "QUX";
+  const auto* wanted = reinterpret_cast<const uint8_t*>(text.data());
+  auto stops = [](uint8_t b) { return b == 'z'; };
+  for (uint32_t at = 0; at <= RunLength; at += 2) {
+    for (uint32_t stop = 0; stop <= RunLength; stop += 3) {
+      std::string run(RunLength, 'x');
+      if (at + text.size() <= RunLength) run.replace(at, text.size(), text);
+      if (stop < RunLength) run[stop] = 'z';
+      const auto* bytes = reinterpret_cast<const uint8_t*>(run.data());
+      for (uint32_t from = 0; from <= RunLength; from += 13)
+        for (uint32_t to = from; to <= RunLength; to++) {
+          size_t found = run.find(text, from);
+          size_t plainText = found != std::string::npos && found + text.size() <= to ? found : to;
+          size_t plainStop = run.find('z', from);
+          size_t plain = std::min(plainText, plainStop < to ? plainStop : size_t{to});
+          ASSERT_EQ(FindTextOrStop(bytes, from, to, wanted, uint16_t{3}, stops), plain)
+              << "text at " << at << ", stop at " << stop << ", from " << from << " to " << to;
+        }
     }
   }
 }
