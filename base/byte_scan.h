@@ -68,9 +68,10 @@ struct NoStop {
 // the end of the data. The text is not empty. A text of two bytes or more is looked for by its first
 // byte and one after it together (TellingGap), rarer than its first alone in a file of digits and
 // words: a chunk without them, and without a stop, is passed over whole. With NoStop the stop's
-// tests are not there at all.
+// tests are not there at all, and FindText, inlined, is the same code as a search written alone.
 template <typename Index, typename Stops>
-[[gnu::always_inline]] inline Index FindTextOrStop(const uint8_t* bytes, Index from, Index to, const uint8_t* text, uint16_t length, Stops stops) {
+[[gnu::always_inline]] inline Index FindTextOrStop(const uint8_t* bytes, Index from, Index to, const uint8_t* text,
+                                                   uint16_t length, Stops stops) {
   constexpr bool Stoppable = !__is_same(Stops, NoStop);
   if (to - from < length) return Stoppable ? ScanFor(bytes, from, to, stops, stops) : to;
   Index starts = static_cast<Index>(to - length + 1);

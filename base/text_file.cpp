@@ -296,6 +296,7 @@ uint16_t TextSkipLinesWithout(TextFile& file, const uint8_t* text, uint16_t leng
   do {
     if (uint16_t error = Fill(file)) return error;
     ByteCount stop;
+    // The PC looks at a byte at a time, where one pass saves nothing and would cost program bytes.
     if constexpr (ScanChunk > 1) {
       stop = FindTextOrStop(file.buffer, file.position, file.filled, text, length, EndsData);
     } else {

@@ -241,7 +241,8 @@ void OpenLineOutput(int fd, LineWait wait) {
   socklen_t size = sizeof domain;
   bool unixSocket = socket && getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &size) == 0 && domain == AF_UNIX;
   timespec now = Now();
-  CallerLine = Line{.fd = fd, .socket = socket, .pieces = unixSocket, .pace = {.seenEmpty = now}, .wait = wait, .since = now};
+  CallerLine =
+      Line{.fd = fd, .socket = socket, .pieces = unixSocket, .pace = {.seenEmpty = now}, .wait = wait, .since = now};
   if (CallerLine.socket) return;
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0)
