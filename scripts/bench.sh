@@ -368,8 +368,8 @@ their pages' prompts sleep three fixed 50-ms polls each, whose own cost (a wake-
 is measured by a process that sleeps as many and taken off. The page floor is the CPU of a program
 that does only a page's system work under the door's fixed rules (the page's bytes to the line and
 the echo, the three polls, the key's echo, a receiving thread), for as many pages of the door's page
-size, with no file and no rows; what the door takes beyond it is its own work. The C programs (bench/) read the file in
-1-MiB blocks: the listing's prints the door's rows, the same bytes, once, on a pipe (the door sends
-them on the line and echoes them on its standard output); the delete's writes the kept runs straight
-from the read block. Reads, writes and wake-ups are counted by strace.
+size, with no file and no rows; what the door takes beyond it is its own work. The C programs
+(bench/) read the file in 1-MiB blocks: the listing's prints the door's rows, the same bytes, once,
+on a pipe (the door sends them on the line and echoes them on its standard output); the delete's
+writes the kept runs straight from the read block. Reads, writes and wake-ups are counted by strace.
 EOF
