@@ -18,6 +18,14 @@ struct ColourRow {
 constexpr ColourRow Colours[] = {{'R', '1'}, {'Y', '3'}, {'P', '5'}, {'W', '7'},
                                  {'B', '4'}, {'G', '2'}, {'C', '6'}};
 
+// The colour in bright on black.
+struct ColourBytes {
+  uint8_t bytes[12];
+};
+constexpr ColourBytes SequenceOf(const ColourRow& row) {
+  return {{27, '[', '0', ';', '1', ';', '3', static_cast<uint8_t>(row.code), ';', '4', '0', 'm'}};
+}
+
 // A control byte typed by the caller is never echoed: it would reach the sysop's terminal as is.
 void EchoTyped(uint8_t c) {
   if (!IsControlByte(c)) TransmitByte(c);
@@ -67,8 +75,16 @@ void SendLine(const BoundedText<255>& text) {
 void SetColour(char letter) {
   for (const ColourRow& row : Colours) {
     if (row.letter != letter) continue;
-    const uint8_t sequence[12] = {27, '[', '0', ';', '1', ';', '3', static_cast<uint8_t>(row.code), ';', '4', '0', 'm'};
-    TransmitBytes(sequence, sizeof sequence);
+    const ColourBytes sequence = SequenceOf(row);
+    TransmitBytes(sequence.bytes, sizeof sequence.bytes);
+    return;
+  }
+}
+
+void AppendColour(BoundedText<255>& text, char letter) {
+  for (const ColourRow& row : Colours) {
+    if (row.letter != letter) continue;
+    for (uint8_t byte : SequenceOf(row).bytes) text.Append(byte);
     return;
   }
 }

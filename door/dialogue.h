@@ -12,6 +12,8 @@ inline constexpr uint16_t PollLimit = 600;    // polls per wait: 30 seconds
 void SendText(const BoundedText<255>& text);
 void SendLine(const BoundedText<255>& text);
 void SetColour(char letter);
+// Appends the bytes that SetColour sends.
+void AppendColour(BoundedText<255>& text, char letter);
 void ClearScreen();
 uint8_t PromptKey(const BoundedText<79>& prompt);
 BoundedText<79> PromptLine(const BoundedText<79>& prompt);

@@ -35,18 +35,40 @@ BoundedText<255> Border(bool ansi, uint8_t left, uint8_t right) {
 // A line written by other means than the add dialogue may hold control bytes; sent as they are, they
 // would drive the caller's terminal and, through the local echo, the sysop's screen. The field and the
 // two bytes after it (the blanks between the columns, or the row's CR LF) go as one text.
-void SendField(char colour, const uint8_t* bytes, uint16_t length, const char* after) {
-  InColour(colour);
-  BoundedText<255> text;
+void AppendField(BoundedText<255>& text, const uint8_t* bytes, uint16_t length, const char* after) {
   for (uint16_t i = 0; i < length; i++) text.Append(IsControlByte(bytes[i]) ? StandIn : bytes[i]);
   text.Append(static_cast<uint8_t>(after[0]));
   text.Append(static_cast<uint8_t>(after[1]));
+}
+
+void SendField(char colour, const uint8_t* bytes, uint16_t length, const char* after) {
+  InColour(colour);
+  BoundedText<255> text;
+  AppendField(text, bytes, length, after);
   SendText(text);
 }
 
 template <uint16_t N>
 void SendField(char colour, const BoundedText<N>& field, const char* after = "  ") {
   SendField(colour, field.chars, field.Length(), after);
+}
+
+// Where the line takes runs at once, a row goes as one text with its colours in it, for a text's way
+// to the line costs more than its bytes.
+template <uint16_t N>
+void AppendField(BoundedText<255>& row, char colour, const BoundedText<N>& field, const char* after = "  ") {
+  if (Settings.AnsiFlag) AppendColour(row, colour);
+  AppendField(row, field.chars, field.Length(), after);
+}
+
+BoundedText<255> RowText(const DirectoryEntry& entry) {
+  BoundedText<255> row;
+  AppendField(row, 'W', entry.Name);
+  AppendField(row, 'Y', entry.Phone);
+  AppendField(row, 'G', entry.Baud);
+  AppendField(row, 'C', entry.Hours);
+  AppendField(row, 'R', entry.System, "\r\n");
+  return row;
 }
 
 // The characters of a stored line from a column on, cut to width, are the wanted text.
@@ -129,6 +151,10 @@ void ShowListHeader() {
 }
 
 void ShowEntryRow(const DirectoryEntry& entry) {
+  if constexpr (platform::LineTakesRuns) {
+    SendText(RowText(entry));
+    return;
+  }
   SendField('W', entry.Name);
   SendField('Y', entry.Phone);
   SendField('G', entry.Baud);

@@ -14,5 +14,8 @@ inline constexpr uint16_t ScanChunk = 1;
 // DOS boards write their drop files in the DOS form: the door spends no bytes on telling a local call
 // that a file's form made.
 inline constexpr bool TellsDropFileForm = false;
+// The UART takes a byte at a time, whatever it is handed: a listing row goes field by field, in the
+// least code.
+inline constexpr bool LineTakesRuns = false;
 
 }  // namespace platform

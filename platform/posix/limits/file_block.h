@@ -14,5 +14,7 @@ inline constexpr uint16_t ScanChunk = 64;
 // Text here is often written by tools that end lines in a bare LF, or add a line end of their own:
 // when that form makes a local call of a DOOR.SYS, the door says so on standard error.
 inline constexpr bool TellsDropFileForm = true;
+// The line gathers what it is handed and takes runs at once: a listing row goes to it as one text.
+inline constexpr bool LineTakesRuns = true;
 
 }  // namespace platform

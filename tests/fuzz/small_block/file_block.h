@@ -11,5 +11,7 @@ inline constexpr ByteCount FileBlockSize = 64;
 using FileOffset = uint32_t;
 inline constexpr uint16_t ScanChunk = 8;
 inline constexpr bool TellsDropFileForm = true;
+// A Linux build: its line takes runs at once.
+inline constexpr bool LineTakesRuns = true;
 
 }  // namespace platform
