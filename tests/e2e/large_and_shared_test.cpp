@@ -61,7 +61,8 @@ TEST(LargeFileTest, AnAddPastFourGibibytesGoesAfterTheLastLineAndASearchFindsIt)
   EXPECT_EQ(ReadAt(path, 0, head.size()), head);
   EXPECT_EQ(ReadAt(path, lastAt, last.size() + added.size()), last + added);
   door.Type("6\rcharlie\r");
-  EXPECT_TRUE(door.WaitFor(nodes::Row(nodes::Stored("CHARLIE")), 60000)) << "the search did not reach the line";
+  // The search reads the 4 GiB of the hole as one line; in the sanitizer build that takes a minute.
+  EXPECT_TRUE(door.WaitFor(nodes::Row(nodes::Stored("CHARLIE")), 240000)) << "the search did not reach the line";
   door.Type("m\r7\r");
   EXPECT_EQ(door.Finish(60000), 0);
   unlink(path.c_str());
