@@ -22,6 +22,12 @@ constexpr ColourRow Colours[] = {{'R', '1'}, {'Y', '3'}, {'P', '5'}, {'W', '7'},
 struct ColourBytes {
   uint8_t bytes[12];
 };
+const ColourRow* ColourOf(char letter) {
+  for (const ColourRow& row : Colours)
+    if (row.letter == letter) return &row;
+  return nullptr;
+}
+
 constexpr ColourBytes SequenceOf(const ColourRow& row) {
   return {{27, '[', '0', ';', '1', ';', '3', static_cast<uint8_t>(row.code), ';', '4', '0', 'm'}};
 }
@@ -73,20 +79,15 @@ void SendLine(const BoundedText<255>& text) {
 }
 
 void SetColour(char letter) {
-  for (const ColourRow& row : Colours) {
-    if (row.letter != letter) continue;
-    const ColourBytes sequence = SequenceOf(row);
+  if (const ColourRow* row = ColourOf(letter)) {
+    const ColourBytes sequence = SequenceOf(*row);
     TransmitBytes(sequence.bytes, sizeof sequence.bytes);
-    return;
   }
 }
 
 void AppendColour(BoundedText<255>& text, char letter) {
-  for (const ColourRow& row : Colours) {
-    if (row.letter != letter) continue;
-    for (uint8_t byte : SequenceOf(row).bytes) text.Append(byte);
-    return;
-  }
+  if (const ColourRow* row = ColourOf(letter))
+    for (uint8_t byte : SequenceOf(*row).bytes) text.Append(byte);
 }
 
 void ClearScreen() {
