@@ -84,5 +84,4 @@ void AddEntry() {
   while (!AskForEntry()) {
   }
   WriteDirectoryLine(Directory, EntryLine);
-  CloseDirectory(Directory);
 }

@@ -28,17 +28,22 @@ uint16_t MakeWorkPath() {
                                                                                    : platform::ErrPathNotFound;
 }
 
-// Every way out while the work file is unfinished removes it; the directory file stays as it was.
-// On the way out there is no one left to tell when that fails.
-void RemoveWorkFile() { (void)platform::FileDelete(WorkPath.text); }
+// Every way out while the work file is unfinished removes it, then gives up the lock; the directory
+// file stays as it was. On the way out there is no one left to tell when that fails.
+void RemoveWorkFile() {
+  (void)platform::FileDelete(WorkPath.text);
+  UnlockDirectory();
+}
 
 // Made new under the lock, so that no other node writes it too. Whatever a crash or anyone else left
-// under its name goes first, and a link there is removed, never followed.
+// under its name goes first, and a link there is removed, never followed. It becomes the directory
+// file: the nodes of other users must go on opening it as they opened the old one.
 void CreateWorkFile() {
   uint16_t stale = platform::FileDelete(WorkPath.text);
   if (stale != platform::ErrFileNotFound) CheckIo(stale, "creating TEMP.lst");
   CheckIo(TextCreateNew(Work, WorkPath.text), "creating TEMP.lst");
   platform::SetCleanupHook(RemoveWorkFile);
+  CheckIo(platform::FileShareLike(Work.handle, DirectoryFileName.text), "creating TEMP.lst");
 }
 
 // The next piece of the current line, into the line buffer.
@@ -118,8 +123,8 @@ void DeleteEntry(BoundedText<NameWidth> name) {
   // Under SHARE, DOS renames no file that is open, in this program or another.
   CheckIo(TextClose(Directory), "closing PHONE.LST");
   CheckIo(platform::FileRename(WorkPath.text, DirectoryFileName.text), "replacing PHONE.LST");
-  // Only now is the work file the directory file, and its name free for the next node's delete.
-  platform::SetCleanupHook(nullptr);
+  // Only now is the work file the directory file, and its name free for the next node's delete; the
+  // delete is done, whatever the unlock says.
   UnlockDirectory();
 }
 

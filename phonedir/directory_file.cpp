@@ -105,9 +105,12 @@ void SkipDirectoryLinesWithout(TextFile& file, const BoundedText<20>& text) {
   CheckIo(TextSkipLinesWithout(file, text.chars, text.Length()), "reading PHONE.LST");
 }
 
+// Every way out while the lock is held gives it up (the cleanup hook), so that a run-time error frees
+// the other nodes before its report is written.
 bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file)) {
   CheckIo(OpenLockFile(), "locking PHONE.LST");
   CheckIo(platform::FileLock(LockFile), "locking PHONE.LST");
+  platform::SetCleanupHook(UnlockDirectory);
   bool same = false;
   CheckIo(platform::FileIsNamed(file.handle, DirectoryPath.text, &same), "locking PHONE.LST");
   if (same) return true;
@@ -117,9 +120,12 @@ bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file)) {
   return false;
 }
 
+// Called once the change is made, or none will be: neither failing undoes the change, and the lock
+// goes anyway (Linux frees it with the close; DOS tries the unlock again).
 void UnlockDirectory() {
-  CheckIo(platform::FileUnlock(LockFile), "locking PHONE.LST");
-  CheckIo(platform::FileClose(LockFile), "locking PHONE.LST");
+  platform::SetCleanupHook(nullptr);
+  (void)platform::FileUnlock(LockFile);
+  (void)platform::FileClose(LockFile);
 }
 
 // The file is made only where nothing has its name, so that an existing one is never emptied: when
@@ -136,10 +142,13 @@ bool OpenDirectoryForAppending(TextFile& file) {
   return true;
 }
 
+// Once the line is in (TextAppendLine has seen it there), the add is done: a close that fails after
+// it is no failure of the add, which a board or a caller would only make again.
 void WriteDirectoryLine(TextFile& file, const BoundedText<79>& line) {
   LockDirectory(file, OpenDirectoryForAppending);
   CheckIo(TextAppendLine(file, line, DirectoryPath.text), "writing PHONE.LST");
   UnlockDirectory();
+  (void)TextClose(file);
 }
 
 void CloseDirectory(TextFile& file) { CheckIo(TextClose(file), "closing PHONE.LST"); }

@@ -49,12 +49,15 @@ void SkipDirectoryLinesWithout(TextFile& file, const BoundedText<20>& text);
 // lock is held on PHONE.LCK beside it, which is never replaced; once it is granted, the file that
 // DirectoryPath names is the one in file, reopened by the path when another took its name meanwhile.
 // False, and the lock given up, when reopen finds no file.
+// Every way out while it is held gives it up; UnlockDirectory ignores failures, as the change is made
+// or none will be by then.
 bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file));
 void UnlockDirectory();
 
 // Opens the file for appending, creating it when it is missing (where a link points, when the path is
 // a link to a file not made yet); nothing in it changes yet.
 bool OpenDirectoryForAppending(TextFile& file);
-// Under the lock, the line goes after the last line of the file as it is then (see TextAppendLine).
+// Under the lock, the line goes after the last line of the file as it is then (see TextAppendLine);
+// then the file is closed.
 void WriteDirectoryLine(TextFile& file, const BoundedText<79>& line);
 void CloseDirectory(TextFile& file);
