@@ -21,6 +21,7 @@ struct ExitCalled {
 struct Console {
   std::string echo;      // every byte through ConsoleEcho
   std::string messages;  // ConsoleMessage texts, each followed by "\n"
+  std::function<void()> onMessage;  // runs as each message is written, to look at the files then
   std::string answers;   // ConsoleAnswer texts, each followed by "\n"
   int clears = 0;
   std::deque<std::string> keyboard;  // lines the sysop types; none left means the input has ended
