@@ -37,8 +37,12 @@ bool Trusted(uid_t owner) { return owner == 0 || owner == geteuid(); }
 
 int OpenFolder(int at, const char* name) { return openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC); }
 
+// Told once for each link, however many calls of an operation meet it.
+constinit char ToldLink[PATH_MAX] = {};
+
 void RefuseLink(const char* link, uid_t owner, const char* target, posix::LinkFix fix) {
-  if (!fix) return;
+  if (!fix || std::strcmp(link, ToldLink) == 0) return;
+  std::snprintf(ToldLink, sizeof ToldLink, "%s", link);
   char line[3 * PATH_MAX + 256];
   std::snprintf(line, sizeof line,
                 "phonedoor: %s is a link of uid %u to %s; the door (uid %u) follows only its own user's and root's "
