@@ -77,7 +77,8 @@ template <uint16_t N>
 // place is found in the file as it is now, so a caller sharing the file holds its lock. The line goes
 // in one write, and the file at path, opened again, must then have the size that write gave it; a
 // failure up to there puts the file back as it was, its length and every byte. After it the line is
-// in: only the cut of an old tail, already hidden behind a Ctrl-Z, is left, and its failure is none.
+// in: only the cut of an old tail, already hidden behind a Ctrl-Z, is left, and a seek that fails
+// there is no failure (a cut that fails is, and the file is put back).
 [[nodiscard]] uint16_t TextAppendLine(TextFile& file, const BoundedText<LongestAppendedLine>& line, const char* path);
 
 // Writes out the buffer and puts the file's data on the disk.

@@ -1,4 +1,10 @@
 // The door's rule for links on the way to a file; see link_rule.h.
+//
+// The walk looks at each part with statx beside the folder it holds open, reads a link's text with
+// readlinkat and looks again, so that the text read is the one of the link whose owner was checked.
+// The call itself then acts on the path written out with every link followed, which has no link left
+// on it, by the same system call and the same path the door would give without the rule (open, unlink,
+// rename), so that a tracer that fails the calls on one path still meets them.
 #include "platform/posix/link_rule.h"
 
 #include <unistd.h>
@@ -13,7 +19,7 @@ namespace {
 
 // As many links as the kernel follows on one path.
 constexpr int MostHops = 40;
-// A swap of the last part while the door looks at it is another user's doing; a few looks settle it.
+// A swap of a part while the door looks at it is another user's doing; a few looks settle it.
 constexpr int MostLooks = 8;
 
 // Whether a link as the last part is followed (an opening, a look at the file) or is itself what the
@@ -35,7 +41,18 @@ void Leave(Place& place) {
 
 bool Trusted(uid_t owner) { return owner == 0 || owner == geteuid(); }
 
-int OpenFolder(int at, const char* name) { return openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC); }
+int OpenFolder(int at, const char* name) { return openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }
+
+constexpr unsigned Looked = STATX_TYPE | STATX_UID | STATX_INO;
+
+// The part itself, a link not followed.
+int Look(int folder, const char* name, struct statx* status) {
+  return statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, Looked, status);
+}
+
+bool SameFile(const struct statx& a, const struct statx& b) {
+  return a.stx_ino == b.stx_ino && a.stx_dev_major == b.stx_dev_major && a.stx_dev_minor == b.stx_dev_minor;
+}
 
 // Told once for each link, however many calls of an operation meet it.
 constinit char ToldLink[PATH_MAX] = {};
@@ -51,7 +68,7 @@ void RefuseLink(const char* link, uid_t owner, const char* target, posix::LinkFi
   platform::ConsoleMessage(line);
 }
 
-// The walk: pending is what is still to walk, shown how far the place's path has come.
+// The walk: pending is what is still to walk, from at on; the place's path has come shown bytes.
 class Walk {
  public:
   Walk(const char* path, Place& place) : place_(place) {
@@ -60,8 +77,7 @@ class Walk {
   }
 
   int Run(LastLink last, posix::LinkFix fix) {
-    if (place_.folder < 0) return errno;
-    for (int hops = 0;;) {
+    for (int hops = 0, looks = 0; place_.folder >= 0;) {
       while (pending_[at_] == '/') at_++;
       if (pending_[at_] == '\0') return Done(".");
       size_t length = std::strcspn(pending_ + at_, "/");
@@ -69,37 +85,34 @@ class Walk {
       char part[NAME_MAX + 1];
       std::memcpy(part, pending_ + at_, length);
       part[length] = '\0';
-      at_ += length;
-      while (pending_[at_] == '/') at_++;
-      bool lastPart = pending_[at_] == '\0';
+      size_t after = at_ + length;
+      while (pending_[after] == '/') after++;
+      bool lastPart = pending_[after] == '\0';
       if (lastPart && last == LastLink::Kept) return Done(part);
-      int fd = openat(place_.folder, part, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-      if (fd < 0) return lastPart && errno == ENOENT ? Done(part) : errno;
-      struct stat status;
-      int error = fstat(fd, &status) < 0 ? errno : 0;
-      if (!error && S_ISLNK(status.st_mode)) {
-        error = ++hops > MostHops ? ELOOP : Follow(fd, part, status.st_uid, fix);
-      } else if (!error && lastPart) {
-        close(fd);
+      struct statx status;
+      if (Look(place_.folder, part, &status) < 0) return lastPart && errno == ENOENT ? Done(part) : errno;
+      int error = 0;
+      if (S_ISLNK(status.stx_mode)) {
+        if (++hops > MostHops) return ELOOP;
+        error = Follow(part, status, after, fix);
+      } else if (lastPart) {
         return Done(part);
-      } else if (!error && !S_ISDIR(status.st_mode)) {
-        error = ENOTDIR;
-      } else if (!error && !Show(part, "/")) {
-        error = ENAMETOOLONG;
-      } else if (!error) {
-        close(place_.folder);
-        place_.folder = fd;
-        continue;
+      } else if (!S_ISDIR(status.stx_mode)) {
+        return ENOTDIR;
+      } else {
+        error = Enter(part, status, after);
       }
-      close(fd);
-      if (error) return error;
+      // A part that changed while it was looked at is looked at again.
+      if (error == EAGAIN && ++looks < MostLooks) continue;
+      if (error) return error == EAGAIN ? ELOOP : error;
     }
+    return errno;
   }
 
  private:
   void Restart(bool fromRoot) {
     int folder = OpenFolder(AT_FDCWD, fromRoot ? "/" : ".");
-    if (place_.folder >= 0) close(place_.folder);
+    Leave(place_);
     place_.folder = folder;
     shown_ = 0;
     place_.path[0] = '\0';
@@ -118,25 +131,48 @@ class Walk {
     return Show(name, "") ? 0 : ENAMETOOLONG;
   }
 
-  // The link's text, read from the link that was looked at, takes its place in what is still to walk.
-  int Follow(int link, const char* part, uid_t owner, posix::LinkFix fix) {
+  // Into a folder: the one that was looked at, or none.
+  int Enter(const char* part, const struct statx& looked, size_t after) {
+    int fd = OpenFolder(place_.folder, part);
+    struct statx status;
+    if (fd < 0) return errno == ELOOP || errno == ENOTDIR ? EAGAIN : errno;
+    if (statx(fd, "", AT_EMPTY_PATH, Looked, &status) < 0 || !SameFile(status, looked)) {
+      close(fd);
+      return EAGAIN;
+    }
+    if (!Show(part, "/")) {
+      close(fd);
+      return ENAMETOOLONG;
+    }
+    close(place_.folder);
+    place_.folder = fd;
+    at_ = after;
+    return 0;
+  }
+
+  // The link's text takes its place in what is still to walk, once the link is known to be the one
+  // looked at (a link never changes its text: another link took its name, or none did).
+  int Follow(const char* part, const struct statx& looked, size_t after, posix::LinkFix fix) {
     char target[PATH_MAX];
-    ssize_t length = readlinkat(link, "", target, sizeof target - 1);
-    if (length < 0) return errno;
+    ssize_t length = readlinkat(place_.folder, part, target, sizeof target - 1);
+    struct statx again;
+    if (length < 0) return errno == EINVAL || errno == ENOENT ? EAGAIN : errno;
+    if (Look(place_.folder, part, &again) < 0 || !SameFile(again, looked) || again.stx_uid != looked.stx_uid)
+      return EAGAIN;
     target[length] = '\0';
-    if (!Trusted(owner)) {
+    if (!Trusted(looked.stx_uid)) {
       char shown[PATH_MAX];
       std::snprintf(shown, sizeof shown, "%.*s%s", static_cast<int>(shown_), place_.path, part);
-      RefuseLink(shown, owner, target, fix);
+      RefuseLink(shown, looked.stx_uid, target, fix);
       return EACCES;
     }
     char rest[sizeof pending_];
-    std::snprintf(rest, sizeof rest, "%s", pending_ + at_);
+    std::snprintf(rest, sizeof rest, "%s", pending_ + after);
     int n = std::snprintf(pending_, sizeof pending_, "%s%s%s", target, rest[0] ? "/" : "", rest);
     if (n < 0 || static_cast<size_t>(n) >= sizeof pending_) return ENAMETOOLONG;
     at_ = 0;
     if (target[0] == '/') Restart(true);
-    return place_.folder < 0 ? errno : 0;
+    return 0;
   }
 
   Place& place_;
@@ -164,31 +200,60 @@ int AtPlace(const char* path, LastLink last, posix::LinkFix fix, Act act) {
   return result;
 }
 
+template <typename Call>
+int Retried(Call call) {
+  int result;
+  do result = call();
+  while (result < 0 && errno == EINTR);
+  return result;
+}
+
+// What was opened by the place's path is the file the walk found in its folder: no folder on the
+// path was swapped for a link since, nor the name taken by another file. EAGAIN, to look again, when
+// it is not.
+int CheckOpened(int fd, const Place& place) {
+  struct statx opened, there;
+  if (fd < 0 || statx(fd, "", AT_EMPTY_PATH, Looked, &opened) < 0) return fd;
+  if (Look(place.folder, place.name, &there) == 0 && SameFile(opened, there)) return fd;
+  close(fd);
+  errno = EAGAIN;
+  return -1;
+}
+
+// Whether the last part is now a link: the walk found none, and another user put one in its place.
+bool NowALink(const char* path) {
+  return AtPlace(path, LastLink::Kept, nullptr, [](Place& place) {
+           struct statx status;
+           return Look(place.folder, place.name, &status) == 0 && S_ISLNK(status.stx_mode) ? 0 : -1;
+         }) == 0;
+}
+
 }  // namespace
 
 namespace posix {
 
-// O_NOFOLLOW fails with ELOOP where a link took the place of the last part after the walk.
+// O_NOFOLLOW fails with ELOOP where a link took the place of the last part after the walk; any other
+// ELOOP is the opening's own failure. A file made by a creation that nothing may stand in the way of
+// is not made again: a change of place after it is the failure.
 int OpenOwned(const char* path, int flags, mode_t mode, LinkFix fix) {
   bool keep = (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL);
   auto open = [&](Place& place) {
-    int fd;
-    do fd = openat(place.folder, place.name, flags | O_NOFOLLOW, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd;
+    return CheckOpened(Retried([&] { return ::open(place.path, flags | O_NOFOLLOW, mode); }), place);
   };
-  for (int looks = 0; looks < MostLooks; looks++) {
+  for (int looks = 1;; looks++) {
     int fd = AtPlace(path, keep ? LastLink::Kept : LastLink::Followed, fix, open);
-    if (fd >= 0 || errno != ELOOP || keep) return fd;
+    bool again = fd < 0 && !keep && (errno == EAGAIN || (errno == ELOOP && NowALink(path)));
+    if (!again || looks == MostLooks) {
+      if (fd < 0 && errno == EAGAIN) errno = ELOOP;
+      return fd;
+    }
   }
-  return -1;
 }
 
 int StatOwned(const char* path, struct stat* status, LinkFix fix) {
   for (int looks = 0; looks < MostLooks; looks++) {
-    int result = AtPlace(path, LastLink::Followed, fix, [&](Place& place) {
-      return fstatat(place.folder, place.name, status, AT_SYMLINK_NOFOLLOW);
-    });
+    int result = AtPlace(path, LastLink::Followed, fix,
+                         [&](Place& place) { return fstatat(place.folder, place.name, status, AT_SYMLINK_NOFOLLOW); });
     if (result < 0 || !S_ISLNK(status->st_mode)) return result;
   }
   errno = ELOOP;
@@ -201,18 +266,14 @@ bool WritableOwned(const char* path) {
 }
 
 int DeleteOwned(const char* path) {
-  return AtPlace(path, LastLink::Kept, DirectoryFix, [](Place& place) {
-    int result;
-    do result = unlinkat(place.folder, place.name, 0);
-    while (result < 0 && errno == EINTR);
-    return result;
-  });
+  return AtPlace(path, LastLink::Kept, DirectoryFix,
+                 [](Place& place) { return Retried([&] { return unlink(place.path); }); });
 }
 
 int RenameOwned(const char* from, const char* to, unsigned flags) {
   return AtPlace(from, LastLink::Kept, DirectoryFix, [&](Place& source) {
     return AtPlace(to, LastLink::Kept, DirectoryFix, [&](Place& target) {
-      return renameat2(source.folder, source.name, target.folder, target.name, flags);
+      return flags ? renameat2(AT_FDCWD, source.path, AT_FDCWD, target.path, flags) : rename(source.path, target.path);
     });
   });
 }

@@ -189,8 +189,9 @@ TEST(FileFaultsTest, ALockFileThatKeepsComingAndGoingIsTheRuntimeReport) {
 }
 
 // Once the file shows the change (the size check after the add's write, the delete's rename), what
-// fails after it (the cut of an old tail, the unlock, the closes) is no failure of the change: a board
-// or a caller told otherwise would make it again.
+// fails after it (the seek to the cut of an old tail, the unlock, the closes) is no failure of the
+// change: a board or a caller told otherwise would make it again. A cut that fails may have cut the
+// file anywhere: that one is put back and reported.
 TEST(FileFaultsTest, WhatFailsOnceTheChangeIsSeenLeavesItDone) {
   for (const Operation& operation : Operations) {
     const std::vector<std::string> calls = Try(operation, 0, 0, false).made;
@@ -202,6 +203,7 @@ TEST(FileFaultsTest, WhatFailsOnceTheChangeIsSeenLeavesItDone) {
     ASSERT_LT(seen, calls.size()) << operation.what;
     for (size_t n = seen + 1; n <= calls.size(); n++) {
       const std::string kind = calls[n - 1].substr(0, calls[n - 1].find('('));
+      if (kind == "truncate") continue;
       for (uint16_t error : ErrorsOf.at(kind)) {
         for (bool fromThenOn : {false, true}) {
           const Trial t = Try(operation, static_cast<int>(n), error, fromThenOn);
