@@ -17,6 +17,11 @@ inline constexpr uint16_t ScanChunk = 64;
 // when that form makes a local call of a DOOR.SYS, the door says so on standard error.
 inline constexpr bool TellsDropFileForm = true;
 // The line gathers what it is handed and takes runs at once: a listing row goes to it as one text.
+// Asking for the attributes of a file that is not there gives "file not found" whether or not its
+// folder is: ENOENT is both.
+inline constexpr bool NotFoundTellsFolder = false;
+// Nodes set up on their own each make a PHONE.LST of their own: the door says where it made one.
+inline constexpr bool TellsNewDirectory = true;
 inline constexpr bool LineTakesRuns = true;
 
 }  // namespace platform
