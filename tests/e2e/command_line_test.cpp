@@ -66,34 +66,22 @@ TEST_P(CommandLineTest, TheDropFileAmongTheBoardsArguments) {
   EXPECT_EQ(door.errors, "");
 }
 
+// The shared folder, or a PHONE.LST in it that no add has made yet: the add makes it there.
 TEST_P(CommandLineTest, DirectoryNamesTheSharedPhoneList) {
-  BoardFolder shared(GetParam());
-  Options options;
-  shared.Write(options, "PHONE.LST", "FIRST\r\n");
-  options.arguments = {"--directory", shared.Path()};
-  Door door(GetParam(), options);
-  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
-  door.Type("1\rNight Owl BBS\ry\r555-1234\r2400\r24 hrs 7 days\rtnet\ry\r7\r");
-  EXPECT_EQ(door.Finish(), 0);
-  EXPECT_EQ(shared.Read(door, "PHONE.LST"),
-            "FIRST\r\nNIGHT OWL BBS         *   555-1234  2400   24 HRS 7 DAYS             TNET\r\n");
-  EXPECT_FALSE(door.Exists("PHONE.LST"));
-  EXPECT_EQ(door.errors, "");
-}
-
-// A PHONE.LST named before any add has made it is made there, and the nodes that name it share it.
-TEST_P(CommandLineTest, DirectoryNamesAPhoneListNotMadeYet) {
-  BoardFolder shared(GetParam());
-  Options options;
-  shared.Write(options, "README", "");
-  options.arguments = {"--directory", shared.Path("PHONE.LST")};
-  Door door(GetParam(), options);
-  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
-  door.Type("1\rNight Owl BBS\ry\r555-1234\r2400\r24 hrs 7 days\rtnet\ry\r7\r");
-  EXPECT_EQ(door.Finish(), 0);
-  EXPECT_EQ(shared.Read(door, "PHONE.LST"),
-            "NIGHT OWL BBS         *   555-1234  2400   24 HRS 7 DAYS             TNET\r\n");
-  EXPECT_FALSE(door.Exists("PHONE.LST"));
+  const std::string added = "NIGHT OWL BBS         *   555-1234  2400   24 HRS 7 DAYS             TNET\r\n";
+  for (bool made : {true, false}) {
+    BoardFolder shared(GetParam());
+    Options options;
+    shared.Write(options, made ? "PHONE.LST" : "README", made ? "FIRST\r\n" : "");
+    options.arguments = {"--directory", made ? shared.Path() : shared.Path("PHONE.LST")};
+    Door door(GetParam(), options);
+    ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << made;
+    door.Type("1\rNight Owl BBS\ry\r555-1234\r2400\r24 hrs 7 days\rtnet\ry\r7\r");
+    EXPECT_EQ(door.Finish(), 0) << made;
+    EXPECT_EQ(shared.Read(door, "PHONE.LST"), (made ? "FIRST\r\n" : "") + added) << made;
+    EXPECT_FALSE(door.Exists("PHONE.LST")) << made;
+    if (made) EXPECT_EQ(door.errors, "");
+  }
 }
 
 TEST_P(CommandLineTest, DirectoryTakesItsValueAfterAnEqualsSignAndThePhoneListItself) {
