@@ -80,7 +80,9 @@ TEST_P(CommandLineTest, DirectoryNamesTheSharedPhoneList) {
     EXPECT_EQ(door.Finish(), 0) << made;
     EXPECT_EQ(shared.Read(door, "PHONE.LST"), (made ? "FIRST\r\n" : "") + added) << made;
     EXPECT_FALSE(door.Exists("PHONE.LST")) << made;
-    if (made) EXPECT_EQ(door.errors, "");
+    if (made) {
+      EXPECT_EQ(door.errors, "");
+    }
   }
 }
 
