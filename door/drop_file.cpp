@@ -261,6 +261,8 @@ bool EndsLikeDropFile(const char* word, uint16_t length) {
   return length >= 4 && (NameIs(word + length - 4, ".SYS") || NameIs(word + length - 4, ".DEF"));
 }
 
+const char* DropFileInUse() { return DropFileName(); }
+
 bool NameDropFile(const char* path, uint16_t length) { return CopyFilePath(DropFilePath, path, length); }
 
 void GiveNode(uint16_t node) { GivenNode = node; }

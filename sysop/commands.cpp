@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "sysop/check.h"
 #include "sysop/export.h"
 #include "sysop/import.h"
 #include "sysop/words.h"
@@ -15,6 +16,9 @@ namespace {
 
 // One row a command, in the order of the usage lines.
 constexpr Command Commands[] = {
+    {.name = "--check",
+     .run = RunCheck,
+     .usage = "--check [DROPFILE] [--directory PATH] [--line LINE] [--log FILE] [--try-line]"},
     {.name = "--export", .run = RunExport, .usage = "--export csv|json|html [--directory PATH]"},
     {.name = "--import", .run = RunImport, .usage = "--import FILE [--directory PATH] [--dry-run]"},
 };

@@ -15,6 +15,7 @@
 #include "sysop/commands.h"
 #include "sysop/directory.h"
 #include "sysop/export.h"
+#include "sysop/shown.h"
 #include "sysop/words.h"
 
 namespace sysop {
@@ -219,12 +220,12 @@ bool StoredRows(const std::string& path, std::string_view text, Rows* rows) {
         }
         StoredRow stored = StoreRow(row.fields, exportForm);
         if (stored.refusal.empty()) return rows->lines.push_back(stored.line);
-        std::fprintf(stderr, "%s line %zu: refused: %s\n", path.c_str(), row.line, stored.refusal.c_str());
+        std::fprintf(stderr, "%s line %zu: refused: %s\n", Shown(path).c_str(), row.line, Shown(stored.refusal).c_str());
         rows->refused++;
       },
       &line);
   if (!read) {
-    std::fprintf(stderr, "%s line %zu: refused: a quoted field is never closed\n", path.c_str(), line);
+    std::fprintf(stderr, "%s line %zu: refused: a quoted field is never closed\n", Shown(path).c_str(), line);
     rows->refused++;
   }
   return rows->refused == 0;
@@ -286,7 +287,7 @@ int RunImport(Words& words) {
   words.ReadAsDoor();
   std::string text;
   if (!ReadWholeFile(path, &text)) {
-    std::fprintf(stderr, "--import: cannot read %s\n", path.c_str());
+    std::fprintf(stderr, "--import: cannot read %s\n", Shown(path).c_str());
     return 1;
   }
   // A byte-order mark, as spreadsheets put before their UTF-8.
@@ -295,13 +296,14 @@ int RunImport(Words& words) {
   bool stored = StoredRows(path, text, &rows);
   std::string().swap(text);  // its memory goes back before the numbers are gathered
   if (!stored) {
-    std::printf("%s: nothing stored, %zu of %zu rows refused\n", path.c_str(), rows.refused, rows.refused + rows.lines.size());
+    std::printf("%s: nothing stored, %zu of %zu rows refused\n", Shown(path).c_str(), rows.refused,
+                rows.refused + rows.lines.size());
     return 1;
   }
   std::vector<BoundedText<79>>& lines = rows.lines;
   size_t skipped = dryRun ? SkipKnownNumbers(lines) : StoreImport(lines);
-  std::printf("%s: %s %zu, skipped %zu (number already there), refused 0, in %s\n", path.c_str(),
-              dryRun ? "would store" : "stored", lines.size(), skipped, DirectoryPath.text);
+  std::printf("%s: %s %zu, skipped %zu (number already there), refused 0, in %s\n", Shown(path).c_str(),
+              dryRun ? "would store" : "stored", lines.size(), skipped, Shown(DirectoryPath.text).c_str());
   return 0;
 }
 
