@@ -23,9 +23,10 @@ inline constexpr bool KeepsCallerNames = false;
 inline constexpr bool ReadsDoor32 = false;
 // The UART takes a byte at a time, whatever it is handed: a listing row goes field by field, in the
 // least code.
-// Asking for the attributes of a file that is not there gives "file not found" (2) only when its
-// folder is there, else "path not found" (3).
-inline constexpr bool NotFoundTellsFolder = true;
+// A --directory PHONE.LST not made yet is taken without a look at its folder, for the bytes: a folder
+// that is not there shows at the first add, whose creation fails before its first question. (DOSBox
+// answers "file not found" for a missing folder too, so the error number cannot tell.)
+inline constexpr bool ChecksFolderOfNewDirectory = false;
 inline constexpr bool TellsNewDirectory = false;
 inline constexpr bool LineTakesRuns = false;
 

@@ -26,9 +26,8 @@ inline constexpr bool TellsDropFileForm = true;
 inline constexpr bool KeepsCallerNames = true;
 inline constexpr bool ReadsDoor32 = true;
 // The line gathers what it is handed and takes runs at once: a listing row goes to it as one text.
-// Asking for the attributes of a file that is not there gives "file not found" whether or not its
-// folder is: ENOENT is both.
-inline constexpr bool NotFoundTellsFolder = false;
+// A --directory PHONE.LST not made yet is taken only in a folder that is there.
+inline constexpr bool ChecksFolderOfNewDirectory = true;
 // Nodes set up on their own each make a PHONE.LST of their own: the door says where it made one.
 inline constexpr bool TellsNewDirectory = true;
 inline constexpr bool LineTakesRuns = true;
