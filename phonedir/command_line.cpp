@@ -61,10 +61,9 @@ constexpr char TooLong[] = ": too long a path: ";
   platform::Exit(0);
 }
 
-// The folder that path names its file in is there (a bare name's is the current directory), where
-// the platform looks (platform_traits.h).
+// The folder that path names its file in is there (a bare name's is the current directory). Asked
+// for on its own: a missing folder is "file not found" on Linux and in DOSBox, as a missing file is.
 bool FolderOfPathExists(const char* path) {
-  if constexpr (!platform::ChecksFolderOfNewDirectory) return true;
   FilePath folder;
   uint8_t attributes = platform::AttrDirectory;
   uint16_t length = platform::FolderLength(path);

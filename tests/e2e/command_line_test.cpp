@@ -129,7 +129,7 @@ TEST_P(CommandLineTest, SetUpMistakesEndTheDoorBeforeTheCallerSeesAnything) {
   Options deep;
   const std::string tooDeep = FolderTooDeepForPhoneList(GetParam(), board, deep);
   const std::string longest = GetParam() == Program::Linux ? "/" + std::string(4095, 'D') : "C:\\" + std::string(77, 'D');
-  const std::string missingList = board.Path("NOSUCH/PHONE.LST");
+  const std::string missingList = board.Path(GetParam() == Program::Dos ? "NOSUCH\\PHONE.LST" : "NOSUCH/PHONE.LST");
   const std::string missing = board.Path("NOSUCH"), mistyped = board.Path("DORR.SYS"), noEnding = board.Path("DROPFILE");
   struct Case {
     std::string what;
@@ -141,6 +141,8 @@ TEST_P(CommandLineTest, SetUpMistakesEndTheDoorBeforeTheCallerSeesAnything) {
   std::vector<Case> cases = {
       {"--directory of nothing there", {"--directory", missing}, 1, {"--directory: no folder nor file at " + missing}},
       {"--directory= of nothing there", {"--directory=" + missing}, 1, {"--directory: no folder nor file at " + missing}},
+      {"--directory of a PHONE.LST in a folder not there", {"--directory", missingList}, 1,
+       {"--directory: no folder nor file at " + missingList}},
       // Taken as the directory, the drop file would have the caller's entry appended to it.
       {"--directory of the node's drop file", {"--directory", board.Path("DOOR.SYS")}, 1,
        {"--directory: rename it PHONE.LST, or give its folder: " + board.Path("DOOR.SYS")}},
@@ -164,10 +166,7 @@ TEST_P(CommandLineTest, SetUpMistakesEndTheDoorBeforeTheCallerSeesAnything) {
   };
   // Only Linux passes an empty word.
   if (GetParam() == Program::Linux) cases.push_back({"--directory of an empty word", {"--directory", ""}, 1, {"--directory needs a value"}});
-  // The DOS program takes it and fails at the first add (platform_traits.h).
-  if (GetParam() == Program::Linux)
-    cases.push_back({"--directory of a PHONE.LST in a folder not there", {"--directory", missingList}, 1,
-                     {"--directory: no folder nor file at " + missingList}});
+
   for (const Case& c : cases) {
     Options options;
     options.arguments = c.arguments;

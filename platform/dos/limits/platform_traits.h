@@ -21,13 +21,10 @@ inline constexpr bool TellsDropFileForm = false;
 // Its records know the node alone.
 inline constexpr bool KeepsCallerNames = false;
 inline constexpr bool ReadsDoor32 = false;
+// The door spends no bytes on telling where a call made a PHONE.LST it found nowhere.
+inline constexpr bool TellsNewDirectory = false;
 // The UART takes a byte at a time, whatever it is handed: a listing row goes field by field, in the
 // least code.
-// A --directory PHONE.LST not made yet is taken without a look at its folder, for the bytes: a folder
-// that is not there shows at the first add, whose creation fails before its first question. (DOSBox
-// answers "file not found" for a missing folder too, so the error number cannot tell.)
-inline constexpr bool ChecksFolderOfNewDirectory = false;
-inline constexpr bool TellsNewDirectory = false;
 inline constexpr bool LineTakesRuns = false;
 
 }  // namespace platform

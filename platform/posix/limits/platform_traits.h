@@ -25,11 +25,9 @@ inline constexpr bool TellsDropFileForm = true;
 // The drop file's names of the caller are kept for the sysop's records.
 inline constexpr bool KeepsCallerNames = true;
 inline constexpr bool ReadsDoor32 = true;
-// The line gathers what it is handed and takes runs at once: a listing row goes to it as one text.
-// A --directory PHONE.LST not made yet is taken only in a folder that is there.
-inline constexpr bool ChecksFolderOfNewDirectory = true;
 // Nodes set up on their own each make a PHONE.LST of their own: the door says where it made one.
 inline constexpr bool TellsNewDirectory = true;
+// The line gathers what it is handed and takes runs at once: a listing row goes to it as one text.
 inline constexpr bool LineTakesRuns = true;
 
 }  // namespace platform
