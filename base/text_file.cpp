@@ -204,6 +204,8 @@ uint16_t TextOpenReadWrite(TextFile& file, const char* path, LineEnds lineEnds) 
   return OpenBy(FileOpenReadWrite, file, path, false, lineEnds);
 }
 
+void TextAdopt(TextFile& file, FileHandle handle, LineEnds lineEnds) { Reset(file, handle, false, lineEnds); }
+
 uint16_t TextClose(TextFile& file) {
   if (!file.open) return ErrInvalidHandle;
   uint16_t error = Flush(file);
@@ -370,6 +372,18 @@ uint16_t TextAppendLine(TextFile& file, const BoundedText<79>& line, const char*
   if (kept > 0 && FileSeek(file.handle, at) == ErrNone) (void)FileWrite(file.handle, saved.chars, kept);
   (void)CutAt(file.handle, size);
   return error;
+}
+
+uint16_t TextWriteAtDataEnd(TextFile& file, FileHandle handle, FileOffset* end, bool* lineOpen) {
+  FileOffset size = 0, at = 0;
+  bool open = false;
+  Reset(file, handle, true, file.lineEnds);
+  if (uint16_t error = FileSize(handle, &size)) return error;
+  if (uint16_t error = FindDataEnd(file, size, &at, &open)) return error;
+  if (uint16_t error = CutAt(handle, at)) return error;
+  file.written = *end = at;
+  *lineOpen = open;
+  return ErrNone;
 }
 
 uint16_t TextSync(TextFile& file) {

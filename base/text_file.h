@@ -37,6 +37,8 @@ struct TextFile {
 [[nodiscard]] uint16_t TextCreateNew(TextFile& file, const char* path, LineEnds lineEnds = LineEnds::CrOnly);
 // Opens an existing file for reading and writing (for TextAppendLine); nothing in it changes yet.
 [[nodiscard]] uint16_t TextOpenReadWrite(TextFile& file, const char* path, LineEnds lineEnds = LineEnds::CrOnly);
+// A file that the platform has just opened for reading and writing, read from its start.
+void TextAdopt(TextFile& file, platform::FileHandle handle, LineEnds lineEnds);
 [[nodiscard]] uint16_t TextClose(TextFile& file);
 // Once a file written from its start is closed: ErrDiskWrite unless the file at path, opened again,
 // holds every byte written. A system may take a write that never reaches the disk (an emulator over
@@ -90,6 +92,12 @@ template <uint16_t N>
 // in one write, and the file at path, opened again, must then have the size that write gave it; a
 // failure puts the file back as it was, its length and every byte.
 [[nodiscard]] uint16_t TextAppendLine(TextFile& file, const BoundedText<79>& line, const char* path);
+
+// The file of handle, which the platform opened for reading and writing, is from now on written where
+// its data ends (see TextAppendLine), at *end: after cutting whatever lies from its first Ctrl-Z on.
+// *lineOpen when the data there ends inside a line. TextCheckWritten then counts the bytes before it.
+[[nodiscard]] uint16_t TextWriteAtDataEnd(TextFile& file, platform::FileHandle handle, platform::FileOffset* end,
+                                          bool* lineOpen);
 
 // Writes out the buffer and puts the file's data on the disk.
 [[nodiscard]] uint16_t TextSync(TextFile& file);

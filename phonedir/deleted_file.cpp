@@ -1,0 +1,120 @@
+// The record of deleted lines; see deleted_file.h.
+#include "phonedir/deleted_file.h"
+
+#include "base/runtime_error.h"
+#include "phonedir/directory_file.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr char DeletedName[] = "PHONE.DEL";
+
+constinit TextFile Deleted;
+constinit FilePath DeletedPath;
+// Where the file's data ended before this delete's record, while the record may still be taken back.
+constinit platform::FileOffset RecordStart = 0;
+constinit bool Recording = false;
+constinit uint32_t Number = 0;
+constinit uint16_t Lines = 0;
+
+void Put(const char* text, uint16_t length) {
+  CheckDelete(TextWrite(Deleted, reinterpret_cast<const uint8_t*>(text), length), "writing PHONE.DEL");
+}
+
+// The last width digits of n in decimal at at; the end of them.
+template <typename Number>
+char* PutDigits(char* at, Number n, uint8_t width) {
+  for (uint8_t i = width; i--; n /= 10) at[i] = static_cast<char>('0' + n % 10);
+  return at + width;
+}
+
+// A header begins with a small letter, which no removed line does: its name was up-cased. Its number
+// follows the first word; a header without one has the number after the one before it.
+uint32_t LastNumber() {
+  uint32_t last = 0;
+  for (;;) {
+    bool atEnd = false;
+    CheckIo(TextAtEnd(Deleted, &atEnd), "reading PHONE.DEL");
+    if (atEnd) return last;
+    uint8_t line[16];
+    uint16_t length = 0;
+    CheckIo(TextReadLine(Deleted, line, sizeof line, &length), "reading PHONE.DEL");
+    if (length == 0 || line[0] < 'a' || line[0] > 'z') continue;
+    uint16_t i = 0;
+    while (i < length && line[i] != ' ') i++;
+    uint32_t n = 0;
+    bool digits = false;
+    for (; ++i < length && line[i] >= '0' && line[i] <= '9'; digits = true) n = n * 10 + (line[i] - '0');
+    last = digits && (i == length || line[i] == ' ') ? n : last + 1;
+  }
+}
+
+char* PutText(char* at, const char* text) {
+  while (*text) *at++ = *text++;
+  return at;
+}
+
+// A record cut short by a crash is ended first, so that this one begins on a line of its own.
+void PutHeader(bool lineOpen) {
+  char text[64];
+  char* at = PutText(text, lineOpen ? "\r\ndeleted" : "deleted");
+  if constexpr (platform::NumbersDeletedRecords) {
+    *at++ = ' ';
+    uint8_t width = 1;
+    for (uint32_t rest = Number; rest >= 10; rest /= 10) width++;
+    at = PutDigits(at, Number, width);
+  }
+  platform::LocalTime now = platform::Now();
+  for (uint8_t i = 0; i < platform::LocalTime::Parts; i++) {
+    *at++ = " -- ::"[i];
+    at = PutDigits(at, now.part[i], i ? 2 : 4);
+  }
+  at = PutText(at, " node unknown by unknown\r\n");
+  Put(text, static_cast<uint16_t>(at - text));
+}
+
+// Opened under the delete's lock, which every node takes before it writes here.
+void BeginRecord() {
+  platform::FileHandle handle = 0;
+  CheckIo(OpenBesideDirectory(DeletedName, DeletedPath, &handle), "writing PHONE.DEL");
+  if constexpr (platform::NumbersDeletedRecords) {
+    TextAdopt(Deleted, handle, LineEnds::CrOrLf);
+    Number = LastNumber() + 1;
+  }
+  bool lineOpen = false;
+  CheckIo(TextWriteAtDataEnd(Deleted, handle, &RecordStart, &lineOpen), "writing PHONE.DEL");
+  Recording = true;
+  PutHeader(lineOpen);
+}
+
+}  // namespace
+
+void ResetDeletedRecord() { Lines = 0; }
+
+TextFile& DeletedLinesFile() {
+  if (Lines++ == 0) BeginRecord();
+  return Deleted;
+}
+
+void CheckDelete(uint16_t error, const char* where) {
+  if (!error) return;
+  // All that is left to try: the report names the first failure.
+  if (Recording && platform::FileSeek(Deleted.handle, RecordStart) == platform::ErrNone)
+    (void)platform::FileTruncate(Deleted.handle);
+  RuntimeError(error, where);
+}
+
+void SaveDeletedRecord() {
+  if (!Recording) return;
+  CheckDelete(TextSync(Deleted), "writing PHONE.DEL");
+  CheckDelete(TextCheckWritten(Deleted, DeletedPath.text), "writing PHONE.DEL");
+}
+
+void CloseDeletedRecord() {
+  if (!Recording) return;
+  Recording = false;
+  CheckIo(TextClose(Deleted), "writing PHONE.DEL");
+}
+
+uint32_t DeletedRecordNumber() { return Lines ? Number : 0; }
+uint16_t DeletedLineCount() { return Lines; }

@@ -1,0 +1,13 @@
+// The local date and time on Linux, by the time zone the environment gives (TZ, else the system's).
+#include <time.h>
+
+#include "platform/platform.h"
+
+platform::LocalTime platform::Now() {
+  time_t now = time(nullptr);
+  struct tm local = {};
+  localtime_r(&now, &local);
+  return {{static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint16_t>(local.tm_mon + 1),
+           static_cast<uint16_t>(local.tm_mday), static_cast<uint16_t>(local.tm_hour),
+           static_cast<uint16_t>(local.tm_min), static_cast<uint16_t>(local.tm_sec)}};
+}
