@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "file_block.h"
+#include "platform_traits.h"
 
 namespace platform {
 
@@ -122,10 +122,10 @@ enum : uint8_t { AttrReadOnly = 0x01, AttrVolume = 0x08, AttrDirectory = 0x10 };
 // may change that one may change this one too. Linux: the permission bits of like, where it exists
 // (else the creation's 0666 less the umask stay). DOS, which has no owners, changes nothing.
 [[nodiscard]] uint16_t FileShareLike(FileHandle handle, const char* like);
-// Counts run up to FileBlockSize (file_block.h, which the platform's build finds).
+// Counts run up to FileBlockSize (platform_traits.h, which the platform's build finds).
 [[nodiscard]] uint16_t FileRead(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount* got);
 [[nodiscard]] uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, ByteCount count);
-// Sizes and positions are FileOffset (file_block.h), as wide as the system's files.
+// Sizes and positions are FileOffset (platform_traits.h), as wide as the system's files.
 [[nodiscard]] uint16_t FileSize(FileHandle handle, FileOffset* size);
 [[nodiscard]] uint16_t FileSeek(FileHandle handle, FileOffset position);
 // Cuts the file at the current position.

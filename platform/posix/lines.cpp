@@ -17,6 +17,7 @@
 #include "platform/posix/line_connect.h"
 #include "platform/posix/messages.h"
 #include "platform/posix/output.h"
+#include "platform/posix/pacing.h"
 #include "platform/posix/port_driver.h"
 
 namespace posix {

@@ -1,6 +1,7 @@
-// The block that DOS text files are read and written in: a sector, as memory is tight; a file read or
-// write of DOS counts in 16 bits, and a file's offsets in 32, as far as FAT goes; and how the text of
-// tools here is written. The DOS build names this folder.
+// What the core is compiled to expect of DOS: the block that text files are read and written in (a
+// sector, as memory is tight), a file read or write counting in 16 bits and a file's offsets in 32,
+// as far as FAT goes; how the byte searches go; how the drop files of boards here are written; and
+// how the line takes what it is handed. The DOS build names this folder.
 #pragma once
 #include <cstdint>
 

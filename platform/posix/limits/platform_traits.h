@@ -1,6 +1,8 @@
-// The block that Linux text files are read and written in, 64 KB as the page cache likes it, and the
-// count of a file read or write, wide enough for it; a file's sizes and offsets, which run past 4 GiB;
-// and how the text of tools here is written. The Linux build names this folder (posix_limits).
+// What the core is compiled to expect of Linux: the block that text files are read and written in,
+// 64 KB as the page cache likes it, and the count of a file read or write, wide enough for it; a
+// file's sizes and offsets, which run past 4 GiB; how the byte searches go; how the text of tools
+// here is written; and how the line takes what it is handed. The Linux build names this folder
+// (posix_limits).
 #pragma once
 #include <cstdint>
 
