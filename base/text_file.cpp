@@ -288,5 +288,5 @@ uint16_t TextWriteAtDataEnd(TextFile& file, FileHandle handle, FileOffset* end, 
 
 uint16_t TextSync(TextFile& file) {
   if (uint16_t error = Flush(file)) return error;
-  return FileSync(file.handle);
+  return Commit(file.handle, file.written);
 }

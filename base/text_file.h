@@ -87,5 +87,6 @@ template <uint16_t N>
 [[nodiscard]] uint16_t TextWriteAtDataEnd(TextFile& file, platform::FileHandle handle, platform::FileOffset* end,
                                           bool* lineOpen);
 
-// Writes out the buffer and puts the file's data on the disk.
+// Writes out the buffer and puts the file's data on the disk, where a fresh handle finds all of it
+// (see TextCheckWritten) even while this one stays open.
 [[nodiscard]] uint16_t TextSync(TextFile& file);

@@ -110,10 +110,11 @@ void SaveDeletedRecord() {
   CheckDelete(TextCheckWritten(Deleted, DeletedPath.text), "writing PHONE.DEL");
 }
 
+// The record was seen whole on the disk before the replace: a close that fails now undoes nothing.
 void CloseDeletedRecord() {
   if (!Recording) return;
   Recording = false;
-  CheckIo(TextClose(Deleted), "writing PHONE.DEL");
+  (void)TextClose(Deleted);
 }
 
 uint32_t DeletedRecordNumber() { return Lines ? Number : 0; }
