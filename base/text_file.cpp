@@ -286,6 +286,11 @@ uint16_t TextWriteAtDataEnd(TextFile& file, FileHandle handle, FileOffset* end, 
   return ErrNone;
 }
 
+uint16_t TextCutBack(TextFile& file, FileOffset at) {
+  file.filled = 0;
+  return CutAt(file.handle, at);
+}
+
 uint16_t TextSync(TextFile& file) {
   if (uint16_t error = Flush(file)) return error;
   return Commit(file.handle, file.written);

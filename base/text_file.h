@@ -87,6 +87,9 @@ template <uint16_t N>
 [[nodiscard]] uint16_t TextWriteAtDataEnd(TextFile& file, platform::FileHandle handle, platform::FileOffset* end,
                                           bool* lineOpen);
 
+// Cuts a file being written at at, whatever its buffer holds: a change taken back.
+[[nodiscard]] uint16_t TextCutBack(TextFile& file, platform::FileOffset at);
+
 // Writes out the buffer and puts the file's data on the disk, where a fresh handle finds all of it
 // (see TextCheckWritten) even while this one stays open.
 [[nodiscard]] uint16_t TextSync(TextFile& file);

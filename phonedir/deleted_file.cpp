@@ -11,9 +11,9 @@ constexpr char DeletedName[] = "PHONE.DEL";
 
 constinit TextFile Deleted;
 constinit FilePath DeletedPath;
-// Where the file's data ended before this delete's record, while the record may still be taken back.
+// Where the file's data ended before this delete's record, which may be taken back while the file is
+// open.
 constinit platform::FileOffset RecordStart = 0;
-constinit bool Recording = false;
 constinit uint32_t Number = 0;
 constinit uint16_t Lines = 0;
 
@@ -57,7 +57,7 @@ char* PutText(char* at, const char* text) {
 // A record cut short by a crash is ended first, so that this one begins on a line of its own.
 void PutHeader(bool lineOpen) {
   char text[64];
-  char* at = PutText(text, lineOpen ? "\r\ndeleted" : "deleted");
+  char* at = PutText(text, &"\r\ndeleted"[lineOpen ? 0 : 2]);
   if constexpr (platform::NumbersDeletedRecords) {
     *at++ = ' ';
     uint8_t width = 1;
@@ -83,7 +83,6 @@ void BeginRecord() {
   }
   bool lineOpen = false;
   CheckIo(TextWriteAtDataEnd(Deleted, handle, &RecordStart, &lineOpen), "writing PHONE.DEL");
-  Recording = true;
   PutHeader(lineOpen);
 }
 
@@ -99,22 +98,19 @@ TextFile& DeletedLinesFile() {
 void CheckDelete(uint16_t error, const char* where) {
   if (!error) return;
   // All that is left to try: the report names the first failure.
-  if (Recording && platform::FileSeek(Deleted.handle, RecordStart) == platform::ErrNone)
-    (void)platform::FileTruncate(Deleted.handle);
+  if (Deleted.open) (void)TextCutBack(Deleted, RecordStart);
   RuntimeError(error, where);
 }
 
 void SaveDeletedRecord() {
-  if (!Recording) return;
+  if (!Deleted.open) return;
   CheckDelete(TextSync(Deleted), "writing PHONE.DEL");
   CheckDelete(TextCheckWritten(Deleted, DeletedPath.text), "writing PHONE.DEL");
 }
 
 // The record was seen whole on the disk before the replace: a close that fails now undoes nothing.
 void CloseDeletedRecord() {
-  if (!Recording) return;
-  Recording = false;
-  (void)TextClose(Deleted);
+  if (Deleted.open) (void)TextClose(Deleted);
 }
 
 uint32_t DeletedRecordNumber() { return Lines ? Number : 0; }
