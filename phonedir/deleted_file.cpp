@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr char DeletedName[] = "PHONE.DEL";
 
 constinit TextFile Deleted;
 constinit FilePath DeletedPath;
@@ -76,7 +75,7 @@ void PutHeader(bool lineOpen) {
 // Opened under the delete's lock, which every node takes before it writes here.
 void BeginRecord() {
   platform::FileHandle handle = 0;
-  CheckIo(OpenBesideDirectory(DeletedName, DeletedPath, &handle), "writing PHONE.DEL");
+  CheckIo(OpenBesideDirectory(DeletedFileName, DeletedPath, &handle), "writing PHONE.DEL");
   if constexpr (platform::NumbersDeletedRecords) {
     TextAdopt(Deleted, handle, LineEnds::CrOrLf);
     Number = LastNumber() + 1;

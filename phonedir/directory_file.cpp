@@ -41,12 +41,17 @@ bool NotThere(uint16_t error) { return error == platform::ErrFileNotFound || err
 
 // Another node may make the file between the opening and the creation, but not twice: a name that
 // keeps coming and going is the run-time report.
-uint16_t OpenBesideDirectory(const char* name, FilePath& path, platform::FileHandle* handle) {
+uint16_t PathBesideDirectory(const char* name, FilePath& path) {
   FilePath target;
   if (uint16_t error = platform::FileResolveLink(DirectoryPath.text, target.text, sizeof target.text)) return error;
   if (!JoinFilePath(path, target.text, platform::FolderLength(target.text), name)) return platform::ErrPathNotFound;
   if (uint16_t error = platform::FileResolveLink(path.text, target.text, sizeof target.text)) return error;
   path = target;
+  return platform::ErrNone;
+}
+
+uint16_t OpenBesideDirectory(const char* name, FilePath& path, platform::FileHandle* handle) {
+  if (uint16_t error = PathBesideDirectory(name, path)) return error;
   uint16_t error = platform::ErrFileExists;
   for (uint8_t tries = 2; error == platform::ErrFileExists && tries--;) {
     error = platform::FileOpenReadWrite(path.text, handle);

@@ -58,6 +58,8 @@ void SkipDirectoryLinesWithout(TextFile& file, const BoundedText<20>& text);
 // and writing, or made empty when it is missing; path is where it lies. A file there that is a link is
 // opened or made where the link leads.
 [[nodiscard]] uint16_t OpenBesideDirectory(const char* name, FilePath& path, platform::FileHandle* handle);
+// Only where that file lies, whether or not it is there.
+[[nodiscard]] uint16_t PathBesideDirectory(const char* name, FilePath& path);
 
 bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file));
 void UnlockDirectory();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "sysop/deleted.h"
 #include "sysop/export.h"
 #include "sysop/words.h"
 
@@ -14,6 +15,9 @@ namespace {
 // One row a command, in the order of the usage lines.
 constexpr Command Commands[] = {
     {.name = "--export", .run = RunExport, .usage = "--export csv|json|html [--directory PATH]"},
+    {.name = "--deleted", .run = RunDeleted, .usage = "--deleted [--directory PATH]"},
+    {.name = "--restore", .run = RunRestore, .usage = "--restore N [N ...] [--directory PATH]"},
+    {.name = "--forget-before", .run = RunForgetBefore, .usage = "--forget-before YYYY-MM-DD [--directory PATH]"},
 };
 
 bool Names(const Command& command, std::string_view word) {
