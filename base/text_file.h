@@ -90,6 +90,13 @@ template <uint16_t N>
 // Cuts a file being written at at, whatever its buffer holds: a change taken back.
 [[nodiscard]] uint16_t TextCutBack(TextFile& file, platform::FileOffset at);
 
+// For a caller that appends a run of lines of its own (the sysop's import) the way TextAppendLine
+// does: where the data of the file ends (its first Ctrl-Z, or its end), and whether it ends inside a
+// line; and the size of the file at path as a handle of its own finds it, ErrDiskWrite when it is
+// not expected.
+[[nodiscard]] uint16_t TextFindDataEnd(TextFile& file, platform::FileOffset* end, bool* lineOpen);
+[[nodiscard]] uint16_t TextCheckSize(const char* path, platform::FileOffset expected);
+
 // Writes out the buffer and puts the file's data on the disk, where a fresh handle finds all of it
 // (see TextCheckWritten) even while this one stays open.
 [[nodiscard]] uint16_t TextSync(TextFile& file);

@@ -14,13 +14,14 @@ namespace {
 constexpr char VersionLine[] = "phonedoor " PHONEDOOR_VERSION;
 
 constexpr const char* HelpLines[] = {
-    "Usage: phonedoor [DROPFILE] [--directory PATH] [--line LINE] [--log FILE]",
+    "Usage: phonedoor [DROPFILE] [--directory PATH] [--node N] [--line LINE] ...",
     "A shared directory of bulletin boards' telephone numbers, run by the board as a door.",
     "",
     "  DROPFILE          DOOR.SYS, DOOR32.SYS or DORINFO1.DEF (default: DOOR.SYS in",
     "                    the current directory)",
     "  --directory PATH  the shared PHONE.LST, or its folder (default: the current",
     "                    directory, then each directory of PATH)",
+    "  --node N          the node (default: the drop file's)",
     "  --line LINE       the caller's line, as PHONEDOOR_COM1 names one (Linux)",
     "  --log FILE        the door's messages go to the end of FILE (Linux)",
     "  --help            show this and end",
@@ -60,16 +61,53 @@ constexpr char TooLong[] = ": too long a path: ";
   platform::Exit(0);
 }
 
-// The directory file itself, or the folder it is in. Anything else would leave each node a
-// PHONE.LST of its own, so it ends the door.
+// The folder that path names its file in is there (a bare name's is the current directory), the
+// file not: error is what asking for the file's attributes gave.
+bool FolderOfPathExists(const char* path, uint16_t error) {
+  if constexpr (platform::NotFoundTellsFolder) return error == platform::ErrFileNotFound;
+  FilePath folder;
+  uint8_t attributes = platform::AttrDirectory;
+  uint16_t length = platform::FolderLength(path);
+  return CopyFilePath(folder, path, length) && (length == 0 || platform::FileAttributes(folder.text, &attributes) == 0) &&
+         (attributes & platform::AttrDirectory);
+}
+
+// The folder of the directory file, or the file itself: PHONE.LST in any case, made yet or not in a
+// folder that is there. Any other file would be written into as a directory (a drop file named by
+// mistake), and a path to nothing would leave each node a PHONE.LST of its own: both end the door.
 void TakeDirectory(const char* value, uint16_t length) {
   uint8_t attributes = 0;
   const char* why = TooLong;
-  if (length <= FilePath::Capacity && platform::FileAttributes(value, &attributes) != 0) why = ": no folder nor file at ";
-  else if (attributes & platform::AttrDirectory ? JoinFilePath(DirectoryArgument, value, length, DirectoryName)
-                                                : CopyFilePath(DirectoryArgument, value, length))
-    return;
+  if (length <= FilePath::Capacity) {
+    uint16_t error = platform::FileAttributes(value, &attributes);
+    bool there = error == 0;
+    if (there && attributes & platform::AttrDirectory) {
+      if (JoinFilePath(DirectoryArgument, value, length, DirectoryName)) return;
+    } else if (NameIs(value + platform::FolderLength(value), DirectoryName) && (there || FolderOfPathExists(value, error))) {
+      CopyFilePath(DirectoryArgument, value, length);
+      return;
+    } else {
+      why = there ? ": rename it PHONE.LST, or give its folder: " : ": no folder nor file at ";
+    }
+  }
   Refuse("--directory", why, value);
+}
+
+bool IsNumber(const char* word) {
+  if (*word == '\0') return false;
+  for (; *word; word++)
+    if (*word < '0' || *word > '9') return false;
+  return true;
+}
+
+// A node number is the board's, as it numbers its nodes: digits only, from 1 to 65535.
+void TakeNode(const char* value, uint16_t) {
+  constexpr uint32_t NoNode = 0x10000;
+  uint32_t node = 0;
+  for (const char* c = value; *c && node < NoNode; c++)
+    node = *c >= '0' && *c <= '9' ? node * 10 + static_cast<uint32_t>(*c - '0') : NoNode;
+  if (node - 1 >= NoNode - 1) Refuse("--node", ": not a node number: ", value);
+  GiveNode(static_cast<uint16_t>(node));
 }
 
 constexpr char LineSwitch[] = "--line", LineTooLong[] = ": too long a value: ";
@@ -100,6 +138,7 @@ constexpr Switch Switches[] = {
     {.name = "--help", .take = ShowHelp, .hasValue = false, .first = false},
     {.name = "--version", .take = ShowVersion, .hasValue = false, .first = false},
     {.name = "--directory", .take = TakeDirectory, .hasValue = true, .first = false},
+    {.name = "--node", .take = TakeNode, .hasValue = true, .first = false},
     {.name = LineSwitch,
      .take = TakeHandedOver<LineSwitch, platform::NameLine, LineTooLong>,
      .hasValue = true,
@@ -133,13 +172,6 @@ uint16_t TakeSwitch(const Switch& option, uint16_t at, uint16_t n, bool firstPas
   if (option.hasValue && at == ArgumentLength) NeedsValue(option);
   option.take(Argument + at, static_cast<uint16_t>(ArgumentLength - at));
   return n;
-}
-
-bool IsNumber(const char* word) {
-  if (*word == '\0') return false;
-  for (; *word; word++)
-    if (*word < '0' || *word > '9') return false;
-  return true;
 }
 
 // A word that is no switch: the drop file when it names a file, or when it is plainly a path (a

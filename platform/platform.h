@@ -199,13 +199,14 @@ struct Line {
 // The lines of this machine.
 const Line& MachineLine();
 
-// Prepares the line that a DOOR32.SYS names, before the port is opened. Comm type 0 (a local call)
-// and 1 (serial: the first port as this machine has it) need nothing, nor does any comm type when
-// --line named the line. Comm type 2 puts the first port on the connection the board opened to the
-// caller and left to the door under handle (-1 when line 2 holds no number, or a negative one),
-// spoken to as telnet (Linux: an inherited descriptor, as PHONEDOOR_COM1=telnet:N, whatever its
-// number). ErrInvalidHandle when handle is no connected socket; ErrInvalidFunction on a system that
-// takes no DOOR32.SYS (DOS).
-uint16_t PrepareDoor32Line(uint16_t commType, int32_t handle);
+// Prepares the line that a DOOR32.SYS names, before the port is opened, on a system that reads one
+// (ReadsDoor32); *remote says whether the call is a remote one. Comm type 1 (serial: the first port as
+// this machine has it) needs nothing, nor does any comm type when --line named the line. Comm type 2
+// puts the first port on the connection the board opened to the caller and left to the door under
+// handle (-1 when line 2 holds no number, or a negative one), spoken to as telnet (Linux: an inherited
+// descriptor, as PHONEDOOR_COM1=telnet:N, whatever its number); ErrInvalidHandle when handle is no
+// connected socket. Comm type 0 is a local call, unless handle is a connected socket: then it is a
+// remote call as comm type 2's, since a board that hands its caller over may write 0 for every call.
+uint16_t PrepareDoor32Line(uint16_t commType, int32_t handle, bool* remote);
 
 }  // namespace platform

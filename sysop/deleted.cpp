@@ -54,17 +54,6 @@ uint16_t WriteAll(FileHandle handle, const std::string& bytes) {
   return platform::ErrNone;
 }
 
-// The size of the file at path as a handle of its own finds it, as the door checks what it wrote.
-uint16_t CheckSize(const char* path, FileOffset expected) {
-  FileHandle fresh;
-  if (uint16_t error = platform::FileOpenRead(path, &fresh)) return error;
-  FileOffset size = 0;
-  uint16_t error = platform::FileSize(fresh, &size);
-  (void)platform::FileClose(fresh);
-  if (!error && size != expected) error = platform::ErrDiskWrite;
-  return error;
-}
-
 uint16_t CutAt(FileHandle handle, FileOffset at) {
   if (uint16_t error = platform::FileSeek(handle, at)) return error;
   return platform::FileTruncate(handle);
@@ -90,7 +79,7 @@ uint16_t Append(FileHandle handle, const char* path, const std::string& old, con
   if (!error) error = WriteAll(handle, bytes);
   if (!error) error = platform::FileSeek(handle, end);
   if (!error) error = platform::FileSync(handle);
-  if (!error) error = CheckSize(path, std::max(end, size));
+  if (!error) error = TextCheckSize(path, std::max(end, size));
   if (!error && tail) error = CutAt(handle, end - 1);
   return error;
 }
@@ -339,7 +328,7 @@ int RunForgetBefore(Words& words) {
   if (!error) error = platform::FileSync(handle);
   uint16_t closing = platform::FileClose(handle);
   if (!error) error = closing;
-  if (!error) error = CheckSize(work.text, kept.size());
+  if (!error) error = TextCheckSize(work.text, kept.size());
   (void)platform::FileClose(file->handle);
   if (!error) error = platform::FileRename(work.text, file->path.text);
   if (error) {

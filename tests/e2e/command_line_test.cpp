@@ -66,19 +66,24 @@ TEST_P(CommandLineTest, TheDropFileAmongTheBoardsArguments) {
   EXPECT_EQ(door.errors, "");
 }
 
+// The shared folder, or a PHONE.LST in it that no add has made yet: the add makes it there.
 TEST_P(CommandLineTest, DirectoryNamesTheSharedPhoneList) {
-  BoardFolder shared(GetParam());
-  Options options;
-  shared.Write(options, "PHONE.LST", "FIRST\r\n");
-  options.arguments = {"--directory", shared.Path()};
-  Door door(GetParam(), options);
-  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
-  door.Type("1\rNight Owl BBS\ry\r555-1234\r2400\r24 hrs 7 days\rtnet\ry\r7\r");
-  EXPECT_EQ(door.Finish(), 0);
-  EXPECT_EQ(shared.Read(door, "PHONE.LST"),
-            "FIRST\r\nNIGHT OWL BBS         *   555-1234  2400   24 HRS 7 DAYS             TNET\r\n");
-  EXPECT_FALSE(door.Exists("PHONE.LST"));
-  EXPECT_EQ(door.errors, "");
+  const std::string added = "NIGHT OWL BBS         *   555-1234  2400   24 HRS 7 DAYS             TNET\r\n";
+  for (bool made : {true, false}) {
+    BoardFolder shared(GetParam());
+    Options options;
+    shared.Write(options, made ? "PHONE.LST" : "README", made ? "FIRST\r\n" : "");
+    options.arguments = {"--directory", made ? shared.Path() : shared.Path("PHONE.LST")};
+    Door door(GetParam(), options);
+    ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << made;
+    door.Type("1\rNight Owl BBS\ry\r555-1234\r2400\r24 hrs 7 days\rtnet\ry\r7\r");
+    EXPECT_EQ(door.Finish(), 0) << made;
+    EXPECT_EQ(shared.Read(door, "PHONE.LST"), (made ? "FIRST\r\n" : "") + added) << made;
+    EXPECT_FALSE(door.Exists("PHONE.LST")) << made;
+    if (made) {
+      EXPECT_EQ(door.errors, "");
+    }
+  }
 }
 
 TEST_P(CommandLineTest, DirectoryTakesItsValueAfterAnEqualsSignAndThePhoneListItself) {
@@ -124,6 +129,7 @@ TEST_P(CommandLineTest, SetUpMistakesEndTheDoorBeforeTheCallerSeesAnything) {
   Options deep;
   const std::string tooDeep = FolderTooDeepForPhoneList(GetParam(), board, deep);
   const std::string longest = GetParam() == Program::Linux ? "/" + std::string(4095, 'D') : "C:\\" + std::string(77, 'D');
+  const std::string missingList = board.Path(GetParam() == Program::Dos ? "NOSUCH\\PHONE.LST" : "NOSUCH/PHONE.LST");
   const std::string missing = board.Path("NOSUCH"), mistyped = board.Path("DORR.SYS"), noEnding = board.Path("DROPFILE");
   struct Case {
     std::string what;
@@ -135,6 +141,11 @@ TEST_P(CommandLineTest, SetUpMistakesEndTheDoorBeforeTheCallerSeesAnything) {
   std::vector<Case> cases = {
       {"--directory of nothing there", {"--directory", missing}, 1, {"--directory: no folder nor file at " + missing}},
       {"--directory= of nothing there", {"--directory=" + missing}, 1, {"--directory: no folder nor file at " + missing}},
+      {"--directory of a PHONE.LST in a folder not there", {"--directory", missingList}, 1,
+       {"--directory: no folder nor file at " + missingList}},
+      // Taken as the directory, the drop file would have the caller's entry appended to it.
+      {"--directory of the node's drop file", {"--directory", board.Path("DOOR.SYS")}, 1,
+       {"--directory: rename it PHONE.LST, or give its folder: " + board.Path("DOOR.SYS")}},
       {"--directory= of nothing", {"1", "--directory="}, 1, {"--directory needs a value"}},
       {"--directory with nothing after it", {"DOOR.SYS", "--directory"}, 1, {"--directory needs a value"}},
       {"--directory of a folder too deep for PHONE.LST", {"--directory", tooDeep}, 1,
@@ -146,6 +157,12 @@ TEST_P(CommandLineTest, SetUpMistakesEndTheDoorBeforeTheCallerSeesAnything) {
       {"a mistyped drop file in a folder", {noEnding}, 2,
        {"Cannot open the drop file " + noEnding, "Runtime error 002 at ReadDropFile."}},
       {"a drop file longer than any path", {longest}, 1, {("Drop file: too long a path: " + longest).substr(0, 511)}},
+      {"--node with nothing after it", {"--node"}, 1, {"--node needs a value"}},
+      {"--node 0", {"--node", "0"}, 1, {"--node: not a node number: 0"}},
+      {"--node past 65535", {"--node=65536"}, 1, {"--node: not a node number: 65536"}},
+      {"--node far past 65535", {"--node=99999999999"}, 1, {"--node: not a node number: 99999999999"}},
+      {"--node with a sign", {"--node", "+2"}, 1, {"--node: not a node number: +2"}},
+      {"--node with a letter after", {"--node", "2a"}, 1, {"--node: not a node number: 2a"}},
   };
   // Only Linux passes an empty word.
   if (GetParam() == Program::Linux) cases.push_back({"--directory of an empty word", {"--directory", ""}, 1, {"--directory needs a value"}});
@@ -155,6 +172,7 @@ TEST_P(CommandLineTest, SetUpMistakesEndTheDoorBeforeTheCallerSeesAnything) {
     options.files = c.files;
     // The board's folder is there; only the names in it are mistyped.
     board.Write(options, "NODE1.LOG", "");
+    board.Write(options, "DOOR.SYS", "COM1:\r\n1\r\n9600\r\n30\r\nG\r\nNODE 1\r\n");
     Door door(GetParam(), options);
     EXPECT_EQ(door.Finish(), c.status) << c.what;
     EXPECT_EQ(door.received, "") << c.what;
@@ -178,8 +196,8 @@ TEST_P(CommandLineTest, AnswersAndArgumentsPassedOver) {
   std::vector<Case> cases = {
       {"--version", {"--version"}, false, "phonedoor " PHONEDOOR_VERSION, ""},
       {"--help after a node number", {"2", "--help"}, false,
-       "Usage: phonedoor [DROPFILE] [--directory PATH] [--line LINE] [--log FILE]", ""},
-      {"an unknown option", {"--node=3"}, true, "", "Argument --node=3: not an existing drop file nor an option; passed over"},
+       "Usage: phonedoor [DROPFILE] [--directory PATH] [--node N] [--line LINE] ...", ""},
+      {"an unknown option", {"--nodes=3"}, true, "", "Argument --nodes=3: not an existing drop file nor an option; passed over"},
       {"a switch of this system's kind", {unknownSwitch}, true, "",
        "Argument " + unknownSwitch + ": not an existing drop file nor an option; passed over"},
       {"a folder", {folder}, true, "", "Argument " + folder + ": not an existing drop file nor an option; passed over"},

@@ -11,6 +11,8 @@ inline constexpr ByteCount FileBlockSize = 64;
 using FileOffset = uint32_t;
 inline constexpr uint16_t ScanChunk = 8;
 inline constexpr bool TellsDropFileForm = true;
+inline constexpr bool ReadsDoor32 = true;
+inline constexpr bool KeepsCallerNames = true;
 // A Linux build: its line takes runs at once.
 inline constexpr bool LineTakesRuns = true;
 
