@@ -5,6 +5,7 @@
 // a delete that failed leaves PHONE.DEL as it was, so that its retry records nothing twice.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -137,18 +138,51 @@ struct Trial {
   std::vector<std::string> made, failed;
 };
 
+// The calls of a trial, one a line.
+std::string Joined(const std::vector<std::string>& calls) {
+  std::string text;
+  for (const std::string& call : calls) text += call + "\n";
+  return text;
+}
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> calls;
+  for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) calls.push_back(text.substr(at, end - at));
+  return calls;
+}
+
+// Each trial is a process of its own, as each run of the door is: what a failure leaves in the
+// program's memory (a lock file taken for open) goes with it.
 Trial Try(const Operation& operation, int call, uint16_t error, bool fromThenOn) {
   remote::StartCall(false);
   if (operation.before != "missing") fake::WriteFile("PHONE.LST", operation.before);
   if (operation.deletedBefore != "missing") fake::WriteFile("PHONE.DEL", operation.deletedBefore);
-  std::set<std::string> open = Descriptors();
-  faults::Arm(call, error, fromThenOn);
-  int status = fake::RunUntilExit(operation.run);
-  Trial trial{status == -1 ? 0 : status, Data("PHONE.LST"), Data("PHONE.DEL"), fs::exists(fs::symlink_status("TEMP.lst")), faults::Made(),
-              faults::Failed()};
-  faults::Arm();
-  CloseAllBut(open);
-  return trial;
+  int report[2];
+  if (pipe(report) != 0) return Trial{-1, "", "", false, {}, {}};
+  pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    faults::Arm(call, error, fromThenOn);
+    int status = fake::RunUntilExit(operation.run);
+    std::string text = std::to_string(status) + "\n" + Joined(faults::Made()) + "\n" + Joined(faults::Failed());
+    for (size_t at = 0; at < text.size();) {
+      ssize_t wrote = write(report[1], text.data() + at, text.size() - at);
+      if (wrote <= 0) break;
+      at += static_cast<size_t>(wrote);
+    }
+    _exit(0);
+  }
+  close(report[1]);
+  std::string text;
+  char block[4096];
+  for (ssize_t got; (got = read(report[0], block, sizeof block)) > 0;) text.append(block, static_cast<size_t>(got));
+  close(report[0]);
+  waitpid(child, nullptr, 0);
+  size_t statusEnd = text.find('\n'), madeEnd = text.find("\n\n", statusEnd);
+  if (statusEnd == std::string::npos || madeEnd == std::string::npos) return Trial{-1, "", "", false, {}, {}};
+  int status = std::stoi(text.substr(0, statusEnd));
+  return Trial{status == -1 ? 0 : status, Data("PHONE.LST"), Data("PHONE.DEL"), fs::exists(fs::symlink_status("TEMP.lst")),
+               Split(text.substr(statusEnd + 1, madeEnd - statusEnd)), Split(text.substr(madeEnd + 2))};
 }
 
 bool Contains(const std::vector<std::string>& calls, const std::string& call) {
