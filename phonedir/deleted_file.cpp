@@ -1,7 +1,11 @@
 // The record of deleted lines; see deleted_file.h.
 #include "phonedir/deleted_file.h"
 
+#include <type_traits>
+
 #include "base/runtime_error.h"
+#include "base/sysop_text.h"
+#include "door/drop_file.h"
 #include "phonedir/directory_file.h"
 #include "platform/platform.h"
 
@@ -20,11 +24,20 @@ void Put(const char* text, uint16_t length) {
   CheckDelete(TextWrite(Deleted, reinterpret_cast<const uint8_t*>(text), length), "writing PHONE.DEL");
 }
 
-// The last width digits of n in decimal at at; the end of them.
-template <typename Number>
-char* PutDigits(char* at, Number n, uint8_t width) {
-  for (uint8_t i = width; i--; n /= 10) at[i] = static_cast<char>('0' + n % 10);
-  return at + width;
+// Wide enough for the record numbers where they are written, and no wider: a 32-bit division costs the
+// PC's program bytes.
+using Decimal = std::conditional_t<platform::NumbersDeletedRecords, uint32_t, uint16_t>;
+
+// n in decimal at at, in at least width digits (zeros before it); the end of the digits.
+char* PutNumber(char* at, Decimal n, uint8_t width = 1) {
+  char reversed[10];
+  uint8_t count = 0;
+  do {
+    reversed[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n || count < width);
+  while (count) *at++ = reversed[--count];
+  return at;
 }
 
 // A header begins with a small letter, which no removed line does: its name was up-cased. Its number
@@ -53,22 +66,42 @@ char* PutText(char* at, const char* text) {
   return at;
 }
 
+// The caller's name and real name, escaped, as the sysop reads them.
+constexpr uint16_t NamesRoom = platform::KeepsCallerNames ? 2 * 4 * CallerNameLength + 8 : 0;
+
+// " by ", the caller's name and real name, escaped, and the line end.
+char* PutCaller(char* at) {
+  if constexpr (platform::KeepsCallerNames) {
+    if (!Caller.name.Empty()) {
+      at = PutText(at, " by ");
+      at += EscapeText(Caller.name.chars, Caller.name.length, at, 4 * CallerNameLength + 1);
+      if (!Caller.realName.Empty()) {
+        at = PutText(at, " (");
+        at += EscapeText(Caller.realName.chars, Caller.realName.length, at, 4 * CallerNameLength + 1);
+        at = PutText(at, ")");
+      }
+      return PutText(at, "\r\n");
+    }
+  }
+  return PutText(at, " by unknown\r\n");
+}
+
 // A record cut short by a crash is ended first, so that this one begins on a line of its own.
 void PutHeader(bool lineOpen) {
-  char text[64];
+  char text[64 + NamesRoom];
   char* at = PutText(text, &"\r\ndeleted"[lineOpen ? 0 : 2]);
   if constexpr (platform::NumbersDeletedRecords) {
     *at++ = ' ';
-    uint8_t width = 1;
-    for (uint32_t rest = Number; rest >= 10; rest /= 10) width++;
-    at = PutDigits(at, Number, width);
+    at = PutNumber(at, Number);
   }
   platform::LocalTime now = platform::Now();
   for (uint8_t i = 0; i < platform::LocalTime::Parts; i++) {
-    *at++ = " -- ::"[i];
-    at = PutDigits(at, now.part[i], i ? 2 : 4);
+    if (char separator = " \0-- ::"[i]) *at++ = separator;
+    at = PutNumber(at, now.part[i], 2);
   }
-  at = PutText(at, " node unknown by unknown\r\n");
+  at = PutText(at, " node ");
+  at = Caller.node ? PutNumber(at, Caller.node) : PutText(at, "unknown");
+  at = PutCaller(at);
   Put(text, static_cast<uint16_t>(at - text));
 }
 
@@ -103,8 +136,9 @@ void CheckDelete(uint16_t error, const char* where) {
 
 void SaveDeletedRecord() {
   if (!Deleted.open) return;
-  CheckDelete(TextSync(Deleted), "writing PHONE.DEL");
-  CheckDelete(TextCheckWritten(Deleted, DeletedPath.text), "writing PHONE.DEL");
+  uint16_t error = TextSync(Deleted);
+  if (!error) error = TextCheckWritten(Deleted, DeletedPath.text);
+  CheckDelete(error, "writing PHONE.DEL");
 }
 
 // The record was seen whole on the disk before the replace: a close that fails now undoes nothing.

@@ -47,11 +47,9 @@ bool NotThere(uint16_t error) { return error == platform::ErrFileNotFound || err
 // keeps coming and going is the run-time report.
 uint16_t PathBesideDirectory(const char* name, FilePath& path) {
   FilePath target;
-  if (uint16_t error = platform::FileResolveLink(DirectoryPath.text, target.text, sizeof target.text)) return error;
-  if (!JoinFilePath(path, target.text, platform::FolderLength(target.text), name)) return platform::ErrPathNotFound;
-  if (uint16_t error = platform::FileResolveLink(path.text, target.text, sizeof target.text)) return error;
-  path = target;
-  return platform::ErrNone;
+  if (uint16_t error = platform::FileResolveLink(DirectoryPath.text, path.text, sizeof path.text)) return error;
+  if (!JoinFilePath(target, path.text, platform::FolderLength(path.text), name)) return platform::ErrPathNotFound;
+  return platform::FileResolveLink(target.text, path.text, sizeof path.text);
 }
 
 uint16_t OpenBesideDirectory(const char* name, FilePath& path, platform::FileHandle* handle) {

@@ -58,9 +58,10 @@ uint16_t Ticks();
 
 // The machine's local date and time of day, as its clock and time zone give them: what the sysop's
 // records say when a change was made.
+// Each part is two decimal digits' worth, the year as its century and its year in the century.
 struct LocalTime {
-  enum : uint8_t { Year, Month, Day, Hour, Minute, Second, Parts };
-  uint16_t part[Parts];
+  enum : uint8_t { Century, Year, Month, Day, Hour, Minute, Second, Parts };
+  uint8_t part[Parts];
 };
 LocalTime Now();
 

@@ -135,8 +135,8 @@ std::string Sysop() {
 std::string Now() {
   platform::LocalTime now = platform::Now();
   char text[48];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", now.part[0], now.part[1], now.part[2],
-                now.part[3], now.part[4], now.part[5]);
+  std::snprintf(text, sizeof text, "%02u%02u-%02u-%02u %02u:%02u:%02u", now.part[0], now.part[1], now.part[2],
+                now.part[3], now.part[4], now.part[5], now.part[6]);
   return text;
 }
 

@@ -7,7 +7,7 @@ platform::LocalTime platform::Now() {
   asm volatile("int $0x21" : "+a"(function), "=c"(year), "=d"(monthDay));
   function = 0x2C00;
   asm volatile("int $0x21" : "+a"(function), "=c"(hourMinute), "=d"(second));
-  return {{year, static_cast<uint16_t>(monthDay >> 8), static_cast<uint16_t>(monthDay & 0xFF),
-           static_cast<uint16_t>(hourMinute >> 8), static_cast<uint16_t>(hourMinute & 0xFF),
-           static_cast<uint16_t>(second >> 8)}};
+  return {{static_cast<uint8_t>(year / 100), static_cast<uint8_t>(year % 100), static_cast<uint8_t>(monthDay >> 8),
+           static_cast<uint8_t>(monthDay), static_cast<uint8_t>(hourMinute >> 8), static_cast<uint8_t>(hourMinute),
+           static_cast<uint8_t>(second >> 8)}};
 }

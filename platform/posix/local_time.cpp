@@ -7,7 +7,8 @@ platform::LocalTime platform::Now() {
   time_t now = time(nullptr);
   struct tm local = {};
   localtime_r(&now, &local);
-  return {{static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint16_t>(local.tm_mon + 1),
-           static_cast<uint16_t>(local.tm_mday), static_cast<uint16_t>(local.tm_hour),
-           static_cast<uint16_t>(local.tm_min), static_cast<uint16_t>(local.tm_sec)}};
+  int year = local.tm_year + 1900;
+  return {{static_cast<uint8_t>(year / 100), static_cast<uint8_t>(year % 100), static_cast<uint8_t>(local.tm_mon + 1),
+           static_cast<uint8_t>(local.tm_mday), static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
+           static_cast<uint8_t>(local.tm_sec)}};
 }

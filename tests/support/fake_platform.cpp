@@ -93,7 +93,7 @@ void Reset() {
   TheCaller = CallerLine{};
   NowMs = 0;
   MicrosecondsIntoMs = 0;
-  Today = {{2027, 1, 2, 9, 5, 7}};
+  Today = {{20, 27, 1, 2, 9, 5, 7}};
   Installed = nullptr;
   ReleaseHook = nullptr;
   CleanupHook = nullptr;
