@@ -177,7 +177,8 @@ TEST_F(DeleteTest, AFolderUnderTheNameIsADeniedAccess) {
   fs::create_directory("PHONE.LST");
   EXPECT_EQ(Delete("TANDNET CENTRAL"), 5);
   EXPECT_EQ(Names("."), std::vector<std::string>{"PHONE.LST"});
-  EXPECT_EQ(fake::TheConsole.messages, "Runtime error 005 at opening PHONE.LST.\n");
+  EXPECT_EQ(fake::TheConsole.messages,
+            "Runtime error 005 at opening PHONE.LST.\n" + fake::FailureNote("PHONE.LST", "Is a directory"));
 }
 
 TEST_F(DeleteTest, ADirectoryFileFoundAlongPathIsRewrittenWhereItLies) {
@@ -217,14 +218,15 @@ TEST_F(DeleteTest, AFailureLeavesTheDirectoryFileAndRemovesTheWorkFile) {
     rlim_t room;  // the most any file may hold, as on a full disk; 0: no limit
     int status;
     const char* report;
+    const char* reason;  // of the line after the report, on the work file
     std::vector<std::string> left;
   } cases[] = {
       {"a write fails while copying", [&] { fake::WriteFile("PHONE.LST", large); }, 600, 101,
-       "Runtime error 101 at writing TEMP.lst.\n", {"PHONE.LST"}},
+       "Runtime error 101 at writing TEMP.lst.\n", "File too large", {"PHONE.LST"}},
       {"the last write fails", [&] { fake::WriteFile("PHONE.LST", small); }, 40, 101,
-       "Runtime error 101 at writing TEMP.lst.\n", {"PHONE.LST"}},
+       "Runtime error 101 at writing TEMP.lst.\n", "File too large", {"PHONE.LST"}},
       {"the work file cannot be made", [&] { fake::WriteFile("PHONE.LST", small); fs::create_directory("TEMP.lst"); },
-       0, 5, "Runtime error 005 at creating TEMP.lst.\n", {"PHONE.LST", "TEMP.lst"}},
+       0, 5, "Runtime error 005 at creating TEMP.lst.\n", "Is a directory", {"PHONE.LST", "TEMP.lst"}},
   };
   for (const Case& c : cases) {
     remote::StartCall(false);
@@ -234,7 +236,7 @@ TEST_F(DeleteTest, AFailureLeavesTheDirectoryFileAndRemovesTheWorkFile) {
     if (c.room) full.emplace(c.room);
     EXPECT_EQ(Delete("TANDNET CENTRAL"), c.status) << c.what;
     full.reset();
-    EXPECT_EQ(fake::TheConsole.messages, c.report) << c.what;
+    EXPECT_EQ(fake::TheConsole.messages, c.report + fake::FailureNote("TEMP.lst", c.reason)) << c.what;
     EXPECT_FALSE(Port.PortOpen) << c.what << ": the line is given back";
     EXPECT_EQ(Names("."), c.left) << c.what;
     if (fs::is_regular_file("PHONE.LST")) {
