@@ -29,4 +29,8 @@ inline constexpr bool NotFoundTellsFolder = false;
 inline constexpr bool TellsNewDirectory = false;
 inline constexpr bool LineTakesRuns = false;
 
+// A record of PHONE.DEL gets no number in its header: the door spends no bytes on reading the file
+// for the last one. Its number is the one before it plus one, as every reader counts.
+inline constexpr bool NumbersDeletedRecords = false;
+
 }  // namespace platform
