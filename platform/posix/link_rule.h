@@ -23,10 +23,11 @@
 namespace posix {
 
 // What the console's line about a refused link says to do besides making it root's: for the files
-// beside the directory, "give --directory the folder it leads to". nullptr: say nothing (a look whose
-// refusal the call that follows it tells).
+// beside the directory, give --directory the folder it leads to; for the log, give --log the file.
+// nullptr: say nothing (a look whose refusal the call that follows it tells).
 using LinkFix = const char*;
 inline constexpr LinkFix DirectoryFix = "or give --directory the folder it leads to";
+inline constexpr LinkFix LogFix = "or give --log the file it leads to";
 
 // The system calls under the rule: each returns what its system call returns, errno set on a failure.
 // OpenOwned's O_CREAT | O_EXCL keeps the last link (whatever is there fails with EEXIST).

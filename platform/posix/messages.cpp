@@ -98,8 +98,8 @@ namespace platform {
 // Opened without waiting, so that a FIFO with no reader is refused rather than waited on. The log
 // may lie in a folder other users write, as the directory file does: its links meet the same rule.
 uint16_t NameLog(const char* path) {
-  int fd = posix::OpenOwned(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0644,
-                            "or give --log the file it leads to");
+  int fd =
+      posix::OpenOwned(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0644, posix::LogFix);
   if (fd < 0) return ErrAccessDenied;
   fcntl(fd, F_SETFL, O_APPEND);
   if (Log.sink.fd >= 0) close(Log.sink.fd);
