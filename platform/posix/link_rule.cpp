@@ -273,7 +273,9 @@ int DeleteOwned(const char* path) {
 int RenameOwned(const char* from, const char* to, unsigned flags) {
   return AtPlace(from, LastLink::Kept, DirectoryFix, [&](Place& source) {
     return AtPlace(to, LastLink::Kept, DirectoryFix, [&](Place& target) {
-      return flags ? renameat2(AT_FDCWD, source.path, AT_FDCWD, target.path, flags) : rename(source.path, target.path);
+      return Retried([&] {
+        return flags ? renameat2(AT_FDCWD, source.path, AT_FDCWD, target.path, flags) : rename(source.path, target.path);
+      });
     });
   });
 }

@@ -29,7 +29,8 @@ using LinkFix = const char*;
 inline constexpr LinkFix DirectoryFix = "or give --directory the folder it leads to";
 inline constexpr LinkFix LogFix = "or give --log the file it leads to";
 
-// The system calls under the rule: each returns what its system call returns, errno set on a failure.
+// The system calls under the rule: each returns what its system call returns, errno set on a failure;
+// one that a signal cut short (EINTR) is made again.
 // OpenOwned's O_CREAT | O_EXCL keeps the last link (whatever is there fails with EEXIST).
 int OpenOwned(const char* path, int flags, mode_t mode, LinkFix fix);
 int StatOwned(const char* path, struct stat* status, LinkFix fix);
