@@ -301,7 +301,8 @@ int RunImport(Words& words) {
     return 1;
   }
   std::vector<BoundedText<79>>& lines = rows.lines;
-  size_t skipped = dryRun ? SkipKnownNumbers(lines) : StoreImport(lines);
+  // A file of no rows changes nothing, not even a PHONE.LST that is not there yet.
+  size_t skipped = dryRun || lines.empty() ? SkipKnownNumbers(lines) : StoreImport(lines);
   std::printf("%s: %s %zu, skipped %zu (number already there), refused 0, in %s\n", Shown(path).c_str(),
               dryRun ? "would store" : "stored", lines.size(), skipped, Shown(DirectoryPath.text).c_str());
   return 0;

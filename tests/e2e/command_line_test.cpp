@@ -166,6 +166,7 @@ TEST_P(CommandLineTest, SetUpMistakesEndTheDoorBeforeTheCallerSeesAnything) {
   };
   // Only Linux passes an empty word.
   if (GetParam() == Program::Linux) cases.push_back({"--directory of an empty word", {"--directory", ""}, 1, {"--directory needs a value"}});
+
   for (const Case& c : cases) {
     Options options;
     options.arguments = c.arguments;

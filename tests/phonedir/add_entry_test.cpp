@@ -186,14 +186,15 @@ TEST_F(AddEntryTest, OnlyNRejectsTheLineAndARejectedPassStartsAfresh) {
 }
 
 TEST_F(AddEntryTest, ControlBytesNeverReachAField) {
-  // ESC, Ctrl-Z, DEL, TAB and NUL are dropped; code page 437 letters stay. The local number is 8
-  // bytes as typed but 7 once the control byte is gone, so it is asked for again.
+  // ESC, Ctrl-Z, TAB and NUL are dropped (DEL erases the last letter kept, as on the caller's
+  // screen); code page 437 letters stay. The local number is 8 bytes as typed but 7 once the
+  // control byte is gone, so it is asked for again.
   std::string keys = Typed({std::string("Bo\x1b[1mar\x1a\x7f\t\x80", 12) + std::string("d\0", 2), "y",
                             "555-123\x01", "y", "555-1234", "24\x1a" "00", "\x1b[2J", "\x1a", "y"});
   ASSERT_EQ(Run(keys), -1);
   EXPECT_EQ(Count(Sent(), LocalQuestion), 2u);
   EXPECT_EQ(fake::ReadFile("PHONE.LST"),
-            "BO[1MAR\x80" "D" + Blanks(11) + "  *   555-1234  2400   [2J" + Blanks(22) + " \r\n");
+            "BO[1MA\x80" "D" + Blanks(12) + "  *   555-1234  2400   [2J" + Blanks(22) + " \r\n");
 }
 
 TEST_F(AddEntryTest, ALostCarrierEndsTheDoorAtOnceWithNothingWritten) {
