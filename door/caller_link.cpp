@@ -135,7 +135,10 @@ void TransmitByte(uint8_t byte) {
 }
 
 void EndCallIfStalled() {
-  if (Stalled && TicksSinceTaken() >= IdleTicks) DoorExit();
+  if (Stalled && TicksSinceTaken() >= IdleTicks) {
+    SayHowTheCallEnds("the inactivity limit: the line took nothing");
+    DoorExit();
+  }
 }
 
 void TransmitBytes(const uint8_t* bytes, uint16_t count) {

@@ -46,9 +46,15 @@ bool WaitForByte(uint8_t& byte) {
     platform::Delay(PollInterval);
     polls++;
     if (got) return true;
-    if (polls == PollLimit) DoorExit();
+    if (polls == PollLimit) {
+      SayHowTheCallEnds("the inactivity limit");
+      DoorExit();
+    }
     EndCallIfStalled();
-    if (!CarrierPresent()) return false;
+    if (!CarrierPresent()) {
+      SayHowTheCallEnds("a hang-up");
+      return false;
+    }
   }
 }
 

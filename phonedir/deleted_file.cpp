@@ -75,7 +75,11 @@ void BeginRecord() {
 
 }  // namespace
 
-void ResetDeletedRecord() { Lines = 0; }
+// Each delete begins with no record of its own open.
+void ResetDeletedRecord() {
+  Deleted.open = false;
+  Lines = 0;
+}
 
 TextFile& DeletedLinesFile() {
   if (!Deleted.open) BeginRecord();

@@ -26,6 +26,7 @@ void OnStopSignal(int signal) {
 namespace platform {
 
 void Exit(uint8_t status) {
+  posix::RecordCallEnd(status);
   posix::EndRepeats();
   posix::FinishOutput();
   RunCleanupHook();

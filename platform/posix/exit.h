@@ -5,5 +5,7 @@
 namespace posix {
 
 void InstallSignalHandlers();
+// The change log's last line of a call that started (change_log.cpp): how it ended and the status.
+void RecordCallEnd(int status);
 
 }  // namespace posix
