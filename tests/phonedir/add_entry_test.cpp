@@ -300,14 +300,14 @@ TEST_F(AddEntryTest, FileFailuresEndWithTheRuntimeReport) {
     void (*prepare)();
     rlim_t room;  // the disk's room for the file's growth; 0: no limit
     int status;
-    std::string report;
+    std::string report, failed, reason;  // the report, and the file and reason of the line after it
     bool asked;
   } cases[] = {
       {"a full disk shows at the write and leaves the file as it was",
        [] { fake::WriteFile("PHONE.LST", "OLD\r\nLAST\x1a" + std::string(20, 'j')); }, 10, 101,
-       "Runtime error 101 at writing PHONE.LST.\n", true},
+       "Runtime error 101 at writing PHONE.LST.\n", "PHONE.LST", "File too large", true},
       {"a directory under the file's name, which is never opened", [] { std::filesystem::create_directory("PHONE.LST"); },
-       0, 5, "Runtime error 005 at opening PHONE.LST.\n", false},
+       0, 5, "Runtime error 005 at opening PHONE.LST.\n", "PHONE.LST", "Is a directory", false},
   };
   for (const Case& c : cases) {
     fake::Reset();
@@ -317,7 +317,7 @@ TEST_F(AddEntryTest, FileFailuresEndWithTheRuntimeReport) {
       if (c.room) full.emplace(before.size() + c.room);
       EXPECT_EQ(Run(Typed(Pass("Board"))), c.status) << c.what;
     }
-    EXPECT_EQ(fake::TheConsole.messages, c.report) << c.what;
+    EXPECT_EQ(fake::TheConsole.messages, c.report + fake::FailureNote(c.failed, c.reason)) << c.what;
     EXPECT_EQ(!Sent().empty(), c.asked) << c.what;
     EXPECT_FALSE(Port.PortOpen) << c.what;
     if (c.room) {
