@@ -15,7 +15,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/phonedoor share/man/man1/phonedoor.1.gz share/doc/phonedoor/README.md \
     share/doc/phonedoor/examples/socket-wrapper.sh share/doc/phonedoor/examples/stdio-door.sh \
     share/doc/phonedoor/examples/door32-board.sh share/doc/phonedoor/examples/connect-board.sh \
-    share/doc/phonedoor/examples/shared-nodes.sh share/doc/phonedoor/examples/PHONE.LST; do
+    share/doc/phonedoor/examples/shared-nodes.sh share/doc/phonedoor/examples/phonedoor.conf \
+    share/doc/phonedoor/examples/PHONE.LST; do
   [ -f "$prefix/$file" ] || fail "cmake --install left out $file"
 done
 cmp -s "$prefix/share/doc/phonedoor/examples/PHONE.LST" "$(dirname "$0")/../../demo/PHONE.LST" ||
