@@ -37,17 +37,19 @@ void EchoTyped(uint8_t c) {
   if (!IsControlByte(c)) TransmitByte(c);
 }
 
-// One wait for a byte. False when the carrier went; the inactivity limit ends the door here, and so
-// does a line that has taken nothing for as long.
+// Whether the last prompt had its answer.
+constinit bool Answered = true;
+
+// One wait for a byte: one that is there is taken at once, and the wait sleeps only while the ring is
+// empty. The bytes that came before the carrier went are the caller's, so a lost carrier ends the
+// wait (false) only once the ring is empty, looked at again after the carrier. The inactivity limit
+// ends the door here, and so does a line that has taken nothing for as long.
 bool WaitForByte(uint8_t& byte) {
-  for (uint16_t polls = 0;;) {
-    bool got = ReceiveByte(byte);
-    platform::Delay(PollInterval);
-    polls++;
-    if (got) return true;
-    if (polls == PollLimit) DoorExit();
+  for (uint16_t polls = 0;; polls++) {
+    if (ReceiveByte(byte)) return true;
+    if (!CarrierPresent()) return ReceiveByte(byte);
+    if (!platform::IdleWait(polls, LineStalled())) DoorExit();
     EndCallIfStalled();
-    if (!CarrierPresent()) return false;
   }
 }
 
@@ -95,6 +97,8 @@ void ClearScreen() {
   SendLine(Settings.AnsiFlag ? BoundedText<255>("\x1b[2J") : BoundedText<255>("^J"));
 }
 
+bool PromptAnswered() { return Answered; }
+
 uint8_t PromptKey(const BoundedText<79>& prompt) {
   uint8_t key = ' ';
   SendText(prompt);
@@ -103,15 +107,14 @@ uint8_t PromptKey(const BoundedText<79>& prompt) {
     key = ReadKeyboardLine(typed, 1) == 0 ? CR : typed[0];
   } else {
     uint8_t byte = 0;
-    for (;;) {
-      bool got = WaitForByte(byte);
-      if (got && IsErase(byte)) SendText("\b \b");
-      else if (got && byte != CR) {
+    while ((Answered = WaitForByte(byte)) && byte != CR) {
+      if (IsErase(byte)) SendText("\b \b");
+      else {
         key = byte;
         EchoTyped(byte);
       }
-      if ((got && byte == CR) || !CarrierPresent()) break;
     }
+    if (!Answered) key = ' ';
   }
   key = UpperKey(key);
   SendText("\r\n");
@@ -125,19 +128,16 @@ BoundedText<79> PromptLine(const BoundedText<79>& prompt) {
     answer.length = static_cast<uint8_t>(ReadKeyboardLine(answer.chars, 79));
   } else {
     uint8_t byte = 0;
-    for (;;) {
-      bool got = WaitForByte(byte);
-      if (got && IsErase(byte)) {
-        if (!answer.Empty()) {
-          answer.DropLast();
-          SendText("\b \b");
-        }
-      } else if (got && byte != CR) {
+    while ((Answered = WaitForByte(byte)) && byte != CR) {
+      if (!IsErase(byte)) {
         answer.Append(byte);
         EchoTyped(byte);
+      } else if (!answer.Empty()) {
+        answer.DropLast();
+        SendText("\b \b");
       }
-      if ((got && byte == CR) || !CarrierPresent()) break;
     }
+    if (!Answered) answer = BoundedText<79>();
   }
   SendLine("\r\n");
   return answer;

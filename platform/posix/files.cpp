@@ -16,6 +16,7 @@
 #include "platform/backup_name.h"
 #include "platform/platform.h"
 #include "platform/posix/output.h"
+#include "platform/posix/wake.h"
 
 static_assert(platform::LongestPath == PATH_MAX - 1, "the core's paths are as long as the system's");
 static_assert(sizeof(off_t) >= sizeof(platform::FileOffset), "every offset of the core is one of the system's");
@@ -187,7 +188,9 @@ uint16_t FileShareLike(FileHandle handle, const char* like) {
   return Result(fchmod(handle, status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)), ErrAccessDenied);
 }
 
+// A stop signal ends the door before the next block: a long delete or listing ends within one.
 uint16_t FileRead(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount* got) {
+  posix::EndIfStopped();
   ssize_t n;
   do n = read(handle, buffer, count);
   while (n < 0 && errno == EINTR);

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/wake.h"
+
 namespace posix {
 namespace {
 
@@ -106,9 +108,11 @@ int MsUntil(const timespec& at) {
   return left <= 0 ? 0 : static_cast<int>((left + 999999) / 1000000);
 }
 
-bool WaitWritable(int fd, int ms) {
-  pollfd want = {fd, POLLOUT, 0};
-  return poll(&want, 1, ms) > 0;
+// True when fd takes bytes within ms; false when it does not, or when wake (unless -1) is readable
+// first.
+bool WaitWritable(int fd, int ms, int wake = -1) {
+  pollfd want[2] = {{fd, POLLOUT, 0}, {wake, POLLIN, 0}};
+  return poll(want, 2, ms) > 0 && want[1].revents == 0;
 }
 
 // Whether count bytes may go to a Unix socket in one write: its far side has read all that was sent,
@@ -161,6 +165,7 @@ bool MakeRoom(Pending& slot, int want) {
     int left = MsUntil(After(CallerLine.since, perByte ? LineWaitMs : StallMs));
     if (left == 0) return false;
     WaitWritable(slot.fd, left < RetryMs ? left : RetryMs);
+    EndIfStopped();
   }
 }
 
@@ -199,13 +204,14 @@ void FlushOutput() {
   }
 }
 
-void Pause(int ms) {
+void Pause(int ms, int wake) {
   FlushOutput();
   timespec until = After(Now(), ms);
   Pending* line = LineSlot();
-  while (line && line->filled > 0 && WaitWritable(line->fd, MsUntil(until)) && WriteLine(*line)) {
+  while (line && line->filled > 0 && WaitWritable(line->fd, MsUntil(until), wake) && WriteLine(*line)) {
   }
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  pollfd bell = {wake, POLLIN, 0};
+  for (int left = MsUntil(until); left > 0 && poll(&bell, 1, left) <= 0; left = MsUntil(until)) {
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,8 +27,9 @@ void (*CleanupHook)() = nullptr;
 void Deliver() {
   while (!TheCaller.arrivals.empty() && TheCaller.arrivals.front().atMs <= NowMs) {
     uint8_t byte = TheCaller.arrivals.front().byte;
+    bool carrier = TheCaller.arrivals.front().atMs < TheCaller.carrierUntilMs;
     TheCaller.arrivals.pop_front();
-    if (TheCaller.receive) TheCaller.receive(byte);
+    if (TheCaller.receive && carrier) TheCaller.receive(byte);
   }
 }
 
@@ -72,7 +74,7 @@ std::filesystem::path WorkDirectory;
 }  // namespace
 
 void CallerLine::Type(const std::string& keys, uint64_t atMs) {
-  for (char c : keys) arrivals.push_back({atMs, static_cast<uint8_t>(c)});
+  for (char c : keys) arrivals.push_back({std::max(atMs, NowMs), static_cast<uint8_t>(c)});
   if (receive) Deliver();
 }
 
@@ -161,6 +163,12 @@ KeyboardLine ConsoleReadLine(uint8_t* out, uint16_t cap, uint16_t* length) {
 void Delay(uint16_t ms) {
   fake::NowMs += ms;
   fake::Deliver();
+}
+
+// As the PC's: 50 ms a look, 600 of them.
+bool IdleWait(uint16_t emptyPolls, bool) {
+  Delay(50);
+  return emptyPolls + 1 < 600;
 }
 
 // A read of the clock takes a microsecond, so that a wait on it comes to an end.
