@@ -40,12 +40,15 @@ uint16_t DosError(int error, uint16_t otherwise) {
   }
 }
 
-// A call that a signal cut short before it did anything is made again.
+// A call that a signal cut short before it did anything is made again. A stop signal ends the door
+// before any call is made (wake.h): one that came meanwhile lets nothing more change.
 template <typename Call>
 auto Retried(Call call) {
   decltype(call()) result;
-  do result = call();
-  while (result < 0 && errno == EINTR);
+  do {
+    posix::EndIfStopped();
+    result = call();
+  } while (result < 0 && errno == EINTR);
   return result;
 }
 
@@ -188,12 +191,8 @@ uint16_t FileShareLike(FileHandle handle, const char* like) {
   return Result(fchmod(handle, status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)), ErrAccessDenied);
 }
 
-// A stop signal ends the door before the next block: a long delete or listing ends within one.
 uint16_t FileRead(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount* got) {
-  posix::EndIfStopped();
-  ssize_t n;
-  do n = read(handle, buffer, count);
-  while (n < 0 && errno == EINTR);
+  ssize_t n = Retried([&] { return read(handle, buffer, count); });
   if (n < 0) return errno == EBADF ? ErrInvalidHandle : ErrDiskRead;
   *got = static_cast<ByteCount>(n);
   return ErrNone;
@@ -201,8 +200,7 @@ uint16_t FileRead(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount
 
 uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, ByteCount count) {
   while (count > 0) {
-    ssize_t n = write(handle, buffer, count);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = Retried([&] { return write(handle, buffer, count); });
     if (n < 0) return DosError(errno, ErrDiskWrite);
     if (n == 0) return ErrDiskWrite;
     buffer += n;
@@ -296,6 +294,7 @@ uint16_t FileLock(FileHandle handle) {
   short type = (mode & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
   long long until = NowMs() + FileLockWaitSeconds * 1000LL;
   for (int pause = 1;; pause = pause < 50 ? pause * 2 : 50) {
+    posix::EndIfStopped();
     if (SetLock(handle, type) == 0) return ErrNone;
     if (errno != EAGAIN && errno != EACCES && errno != EINTR) return DosError(errno, ErrLockViolation);
     if (NowMs() >= until) return ErrLockViolation;
