@@ -99,7 +99,7 @@ void ClearScreen() {
 
 bool PromptAnswered() { return Answered; }
 
-uint8_t PromptKey(const BoundedText<79>& prompt) {
+uint8_t PromptKey(const PromptText& prompt) {
   uint8_t key = ' ';
   SendText(prompt);
   if (Settings.LocalFlag) {
@@ -121,11 +121,11 @@ uint8_t PromptKey(const BoundedText<79>& prompt) {
   return key;
 }
 
-BoundedText<79> PromptLine(const BoundedText<79>& prompt) {
+AnswerLine PromptLine(const PromptText& prompt) {
   SendText(prompt);
-  BoundedText<79> answer;
+  AnswerLine answer;
   if (Settings.LocalFlag) {
-    answer.length = static_cast<uint8_t>(ReadKeyboardLine(answer.chars, 79));
+    answer.length = static_cast<uint8_t>(ReadKeyboardLine(answer.chars, AnswerLine::Capacity));
   } else {
     uint8_t byte = 0;
     while ((Answered = WaitForByte(byte)) && byte != CR) {
@@ -137,7 +137,7 @@ BoundedText<79> PromptLine(const BoundedText<79>& prompt) {
         SendText("\b \b");
       }
     }
-    if (!Answered) answer = BoundedText<79>();
+    if (!Answered) answer = AnswerLine();
   }
   SendLine("\r\n");
   return answer;

@@ -12,6 +12,12 @@
 inline constexpr uint16_t PollInterval = 50;  // milliseconds
 inline constexpr uint16_t PollLimit = 600;    // polls per wait: 30 seconds
 
+// A prompt: a longer text is cut to its first 79 bytes before it is sent.
+using PromptText = BoundedText<79>;
+// What PromptLine hands back: the first 79 bytes typed before the CR; the later ones are echoed and
+// dropped.
+using AnswerLine = BoundedText<79>;
+
 void SendText(const BoundedText<255>& text);
 void SendLine(const BoundedText<255>& text);
 void SetColour(char letter);
@@ -19,8 +25,8 @@ void SetColour(char letter);
 void AppendColour(BoundedText<255>& text, char letter);
 void ClearScreen();
 // A prompt the carrier cut short has no answer: PromptKey gives a blank, PromptLine an empty line.
-uint8_t PromptKey(const BoundedText<79>& prompt);
-BoundedText<79> PromptLine(const BoundedText<79>& prompt);
+uint8_t PromptKey(const PromptText& prompt);
+AnswerLine PromptLine(const PromptText& prompt);
 // Whether the last prompt was answered, false when the carrier went before its CR; a local call's
 // always are.
 bool PromptAnswered();

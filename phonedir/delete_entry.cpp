@@ -4,6 +4,7 @@
 
 #include "base/runtime_error.h"
 #include "base/text_file.h"
+#include "base/text_search.h"
 #include "door/caller_link.h"
 #include "door/dialogue.h"
 #include "phonedir/directory_file.h"

@@ -2,16 +2,17 @@
 #include "phonedir/directory_file.h"
 
 #include "base/runtime_error.h"
+#include "base/text_search.h"
 #include "phonedir/main.h"
 #include "platform/platform.h"
 
 constinit DirectoryEntry Entry;
-constinit BoundedText<79> EntryLine;
+constinit DirectoryLine EntryLine;
 
 namespace {
 
 template <uint16_t N>
-void TakeColumns(const BoundedText<79>& line, uint16_t column, BoundedText<N>& field) {
+void TakeColumns(const DirectoryLine& line, uint16_t column, BoundedText<N>& field) {
   field.Clear();
   for (uint16_t i = column - 1; i < line.Length() && i < column - 1 + N; i++) field.Append(line[i]);
 }
@@ -56,8 +57,8 @@ void UpperBytes(uint8_t* chars, uint16_t length) {
     if (chars[i] >= 'a' && chars[i] <= 'z') chars[i] = static_cast<uint8_t>(chars[i] - 32);
 }
 
-BoundedText<79> ComposeEntryLine(const DirectoryEntry& entry) {
-  BoundedText<79> line;
+DirectoryLine ComposeEntryLine(const DirectoryEntry& entry) {
+  DirectoryLine line;
   line.AppendText(entry.Name);
   line.AppendText(BoundedText<2>("  "));
   line.AppendText(entry.Phone);
@@ -70,7 +71,7 @@ BoundedText<79> ComposeEntryLine(const DirectoryEntry& entry) {
   return line;
 }
 
-DirectoryEntry SplitEntryLine(const BoundedText<79>& line) {
+DirectoryEntry SplitEntryLine(const DirectoryLine& line) {
   DirectoryEntry entry;
   TakeColumns(line, NameColumn, entry.Name);
   TakeColumns(line, PhoneColumn, entry.Phone);
@@ -97,7 +98,7 @@ bool DirectoryAtEnd(TextFile& file) {
   return atEnd;
 }
 
-void ReadDirectoryLine(TextFile& file, BoundedText<79>& line) {
+void ReadDirectoryLine(TextFile& file, DirectoryLine& line) {
   CheckIo(TextReadLine(file, line), "reading PHONE.LST");
 }
 
@@ -136,7 +137,7 @@ bool OpenDirectoryForAppending(TextFile& file) {
   return true;
 }
 
-void WriteDirectoryLine(TextFile& file, const BoundedText<79>& line) {
+void WriteDirectoryLine(TextFile& file, const DirectoryLine& line) {
   LockDirectory(file, OpenDirectoryForAppending);
   CheckIo(TextAppendLine(file, line, DirectoryPath.text), "writing PHONE.LST");
   UnlockDirectory();

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/posix/console.h"
 #include "platform/posix/output.h"
+#include "platform/posix/pacing.h"
 #include "platform/posix/wake.h"
 
 namespace {

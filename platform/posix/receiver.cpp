@@ -19,6 +19,7 @@
 #include "platform/posix/exit.h"
 #include "platform/posix/messages.h"
 #include "platform/posix/output.h"
+#include "platform/posix/pacing.h"
 #include "platform/posix/port_driver.h"
 #include "platform/posix/wake.h"
 
