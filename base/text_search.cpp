@@ -33,8 +33,9 @@ bool ChunkMayStopWrittenForm(const uint8_t* chunk) {
 // Lines are in the written form (their bytes, then the CR LF that TextWriteLine gives them) only up
 // to the first stop in [from, to), the byte a copy as they are must not pass: a Ctrl-Z, a CR that is
 // not the first of a CR LF, an LF that is not the last of one. The first byte is at a line start,
-// where an LF ends an empty line; a CR at the last byte is a stop, its LF lying beyond.
-ByteCount FindWrittenFormStop(const uint8_t* bytes, ByteCount from, ByteCount to) {
+// where an LF ends an empty line; a CR at the last byte is a stop, its LF lying beyond. Unused where
+// the block is scanned a byte at a time.
+[[maybe_unused]] ByteCount FindWrittenFormStop(const uint8_t* bytes, ByteCount from, ByteCount to) {
   ByteCount at = from;
   if (at < to && bytes[at] == LF) return at;
   while (to - at > ScanChunk && !ChunkMayStopWrittenForm(bytes + at)) at += ScanChunk;
