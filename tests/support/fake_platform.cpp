@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "door/dialogue.h"
+
 namespace fake {
 
 Console TheConsole;
@@ -167,8 +169,8 @@ void Delay(uint16_t ms) {
 
 // As the PC's: 50 ms a look, 600 of them.
 bool IdleWait(uint16_t emptyPolls, bool) {
-  Delay(50);
-  return emptyPolls + 1 < 600;
+  Delay(PollInterval);
+  return emptyPolls + 1 < PollLimit;
 }
 
 // A read of the clock takes a microsecond, so that a wait on it comes to an end.
