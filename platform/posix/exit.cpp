@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/console.h"
+#include "platform/posix/messages.h"
 #include "platform/posix/output.h"
 #include "platform/posix/pacing.h"
 #include "platform/posix/wake.h"
@@ -23,6 +24,7 @@ void RecordSignal(int signal) { posix::RecordStopSignal(signal); }
 
 // What the caller has not taken yet is dropped: a far side that reads slowly must not hold the end.
 [[noreturn]] void EndForSignal(int signal) {
+  posix::EndRepeats();
   posix::DropLineOutput();
   platform::RunCleanupHook();
   platform::RunReleaseHook();
@@ -35,6 +37,7 @@ void RecordSignal(int signal) { posix::RecordStopSignal(signal); }
 namespace platform {
 
 void Exit(uint8_t status) {
+  posix::EndRepeats();
   posix::FinishOutput();
   RunCleanupHook();
   RunReleaseHook();
