@@ -15,6 +15,8 @@ namespace {
 
 constexpr uint64_t IdleLimitMs = 30000;
 constexpr uint64_t LookEveryMs = 1000;
+// Where the system refused the bell, nothing wakes the wait: it looks as often as a PC does.
+constexpr uint64_t NoBellLookMs = 50;
 
 uint64_t Began = 0;
 
@@ -32,6 +34,7 @@ bool platform::IdleWait(uint16_t emptyPolls, bool stalled) {
   if (now - Began >= IdleLimitMs) return false;
   uint64_t sleep = Began + IdleLimitMs - now;
   if ((stalled || posix::CarrierOnlyByLooking()) && sleep > LookEveryMs) sleep = LookEveryMs;
+  if (posix::Bell() < 0 && sleep > NoBellLookMs) sleep = NoBellLookMs;
   posix::Pause(static_cast<int>(sleep), posix::Bell());
   posix::QuietBell();
   posix::EndIfStopped();
