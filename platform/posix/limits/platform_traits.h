@@ -33,4 +33,7 @@ inline constexpr bool NotFoundTellsFolder = false;
 inline constexpr bool TellsNewDirectory = true;
 inline constexpr bool LineTakesRuns = true;
 
+// A record of PHONE.DEL gets its number in its header, read from the file as the last one plus one.
+inline constexpr bool NumbersDeletedRecords = true;
+
 }  // namespace platform
