@@ -61,10 +61,9 @@ constexpr char TooLong[] = ": too long a path: ";
   platform::Exit(0);
 }
 
-// The folder that path names its file in is there (a bare name's is the current directory), the
-// file not: error is what asking for the file's attributes gave.
-bool FolderOfPathExists(const char* path, uint16_t error) {
-  if constexpr (platform::NotFoundTellsFolder) return error == platform::ErrFileNotFound;
+// The folder that path names its file in is there (a bare name's is the current directory). Asked
+// for on its own: a missing folder is "file not found" on Linux and in DOSBox, as a missing file is.
+bool FolderOfPathExists(const char* path) {
   FilePath folder;
   uint8_t attributes = platform::AttrDirectory;
   uint16_t length = platform::FolderLength(path);
@@ -79,11 +78,10 @@ void TakeDirectory(const char* value, uint16_t length) {
   uint8_t attributes = 0;
   const char* why = TooLong;
   if (length <= FilePath::Capacity) {
-    uint16_t error = platform::FileAttributes(value, &attributes);
-    bool there = error == 0;
+    bool there = platform::FileAttributes(value, &attributes) == 0;
     if (there && attributes & platform::AttrDirectory) {
       if (JoinFilePath(DirectoryArgument, value, length, DirectoryName)) return;
-    } else if (NameIs(value + platform::FolderLength(value), DirectoryName) && (there || FolderOfPathExists(value, error))) {
+    } else if (NameIs(value + platform::FolderLength(value), DirectoryName) && (there || FolderOfPathExists(value))) {
       CopyFilePath(DirectoryArgument, value, length);
       return;
     } else {

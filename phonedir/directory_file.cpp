@@ -93,8 +93,11 @@ DirectoryEntry SplitEntryLine(const DirectoryLine& line) {
   return entry;
 }
 
+// A directory file that is there but cannot be read lists as none; the sysop hears why.
 bool OpenDirectoryForReading(TextFile& file) {
-  return TextOpenRead(file, DirectoryPath.text, DirectoryLineEnds) == 0;
+  uint16_t error = TextOpenRead(file, DirectoryPath.text, DirectoryLineEnds);
+  if (error != 0 && !NotThere(error)) platform::ConsoleFailureNote(error);
+  return error == 0;
 }
 
 bool OpenDirectoryForChange(TextFile& file) {

@@ -35,6 +35,11 @@ void ConsoleEcho(const uint8_t* bytes, uint16_t count);
 // The console's own text output (standard error on Linux) followed by the platform's line end:
 // the timeout line, the run-time report.
 void ConsoleMessage(const char* text);
+// After a failure the door reports (a run-time error, a directory file that is there but cannot be
+// read): one line on the console's own output naming the file of the latest file call that failed
+// with code, and the system's reason. Linux; DOS, whose report gives the error number alone, writes
+// nothing.
+void ConsoleFailureNote(uint16_t code);
 // A line of the program's own on standard output, followed by the platform's line end: the answers
 // to --help and --version.
 void ConsoleAnswer(const char* text);

@@ -45,7 +45,9 @@ void ChangeWhileLocked(const Case& c) {
     EXPECT_EQ(door.Finish(), platform::ErrLockViolation) << c.what;
     EXPECT_GE(Clock::now() - start, Limit) << c.what;
     EXPECT_LT(Clock::now() - start, Limit + std::chrono::seconds(2)) << c.what;
-    EXPECT_EQ(door.errors, "Runtime error 033 at locking PHONE.LST.\n") << c.what;
+    EXPECT_EQ(door.errors, "Runtime error 033 at locking PHONE.LST.\n" +
+                               door.FailureNote(folder.LockPath(), "locked by another program for the whole wait"))
+        << c.what;
   } else {
     lock.reset();
     EXPECT_TRUE(nodes::WaitForMenu(door, 2)) << c.what;

@@ -262,6 +262,11 @@ bool Door::Exists(const std::string& name) const { return fs::exists(node_ + "/"
 
 std::string Door::Message(const std::string& text) const { return text + (program_ == Program::Dos ? "\r\n" : "\n"); }
 
+std::string Door::FailureNote(const std::string& name, const std::string& reason) const {
+  if (program_ == Program::Dos) return "";
+  return "phonedoor: " + (name[0] == '/' ? name : node_ + "/" + name) + ": " + reason + "\n";
+}
+
 void Door::Write(const std::string& name, const std::string& bytes) const {
   fs::path path = fs::path(node_) / name;
   fs::create_directories(path.parent_path());

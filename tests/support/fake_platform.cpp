@@ -133,6 +133,10 @@ std::string ReadFile(const std::string& name) {
   return all.str();
 }
 
+std::string FailureNote(const std::string& name, const std::string& reason) {
+  return "phonedoor: " + std::filesystem::current_path().string() + "/" + name + ": " + reason + "\n";
+}
+
 }  // namespace fake
 
 namespace platform {

@@ -21,12 +21,10 @@ inline constexpr bool TellsDropFileForm = false;
 // Its records know the node alone.
 inline constexpr bool KeepsCallerNames = false;
 inline constexpr bool ReadsDoor32 = false;
+// The door spends no bytes on telling where a call made a PHONE.LST it found nowhere.
+inline constexpr bool TellsNewDirectory = false;
 // The UART takes a byte at a time, whatever it is handed: a listing row goes field by field, in the
 // least code.
-// DOS itself answers "path not found" (3) for a file whose folder is not there, but DOSBox answers
-// "file not found" (2) either way: the folder is asked for on its own.
-inline constexpr bool NotFoundTellsFolder = false;
-inline constexpr bool TellsNewDirectory = false;
 inline constexpr bool LineTakesRuns = false;
 
 // A record of PHONE.DEL gets no number in its header: the door spends no bytes on reading the file
