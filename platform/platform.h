@@ -84,6 +84,12 @@ LocalTime Now();
 // value is read a window at a time, so that no buffer needs its size.
 uint32_t GetEnvironment(const char* name, uint32_t offset, char* out, uint16_t cap);
 
+// On a system that reads a configuration file (ReadsConfiguration): the value it gives the switch
+// name ("directory" for --directory), or nullptr when it gives none; *where then names it for a
+// message ("directory in /etc/phonedoor.conf"). A file that cannot be read ends the program with
+// status 1 and one line.
+const char* ConfiguredValue(const char* name, const char** where);
+
 // ---- The command line ----
 // The arguments the board started the program with, its own name not counted. Linux: argv. DOS: the
 // words of the command tail in the PSP (offset 80h: a length byte, then the text up to a CR),

@@ -58,7 +58,7 @@ void ConsoleFailureNote(uint16_t code) {
   for (unsigned back = 1; back <= sizeof Kept / sizeof Kept[0]; back++) {
     const Failure& failure = Kept[(Next - back) % (sizeof Kept / sizeof Kept[0])];
     if (failure.code != code || failure.path[0] == '\0') continue;
-    char line[PATH_MAX + 128];
+    char line[sizeof failure.path + sizeof failure.reason + 16];
     std::snprintf(line, sizeof line, "phonedoor: %s: %s", failure.path, failure.reason);
     return ConsoleMessage(line);
   }

@@ -16,6 +16,8 @@ inline constexpr uint16_t ScanChunk = 1;
 // bytes on telling a local call that a file's form made.
 inline constexpr bool DropFileLinesEndAtLf = false;
 inline constexpr bool TellsDropFileForm = false;
+// No configuration file: a DOS board's door entry has room for the switches.
+inline constexpr bool ReadsConfiguration = false;
 // No DOOR32.SYS is read: its handles are those of systems the door does not run on.
 // The drop file's names of the caller are not kept: the code to read them does not fit the program.
 // Its records know the node alone.

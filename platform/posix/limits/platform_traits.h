@@ -21,6 +21,8 @@ inline constexpr bool DropFileLinesEndAtLf = true;
 // Tools here may add a line end of their own: when that makes a local call of a DOOR.SYS, the door
 // says so on standard error.
 inline constexpr bool TellsDropFileForm = true;
+// A configuration file gives the shared directory and the log where a door entry must be short.
+inline constexpr bool ReadsConfiguration = true;
 // A DOOR32.SYS is read: its line is a descriptor the board leaves open.
 // The drop file's names of the caller are kept for the sysop's records.
 inline constexpr bool KeepsCallerNames = true;
