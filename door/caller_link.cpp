@@ -141,6 +141,8 @@ void EndCallIfStalled() {
   }
 }
 
+bool LineStalled() { return Stalled; }
+
 void TransmitBytes(const uint8_t* bytes, uint16_t count) {
   const platform::Line& line = TheLine();
   while (count > 0) {

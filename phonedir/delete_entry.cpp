@@ -135,7 +135,7 @@ void AskAndDeleteEntry() {
   if (Settings.AnsiFlag) SetColour('W');
   Entry.Name = UpperText(BoundedText<NameWidth>(PromptLine("          What is the name? ")));
   // A name cut short by a lost carrier could match lines that nobody meant to delete.
-  if (!CarrierPresent()) return;
+  if (!PromptAnswered()) return;
   DeleteEntry(Entry.Name);
   LogDelete(Entry.Name);
 }

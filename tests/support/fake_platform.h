@@ -29,7 +29,8 @@ struct Console {
   bool keyboardFails = false;
 };
 
-// A caller on the line. Bytes become receivable when the virtual clock reaches their time.
+// A caller on the line. Bytes become receivable when the virtual clock reaches their time; those that
+// come once the carrier has gone are not the caller's, and the line drops them, as every line does.
 struct CallerLine {
   struct Arrival {
     uint64_t atMs;
@@ -49,7 +50,7 @@ struct CallerLine {
   uint8_t parameters = 0;
   void (*receive)(uint8_t) = nullptr;
 
-  // Queue keys typed at a time (defaults to: already there).
+  // Queue keys typed at a time (defaults to: now).
   void Type(const std::string& keys, uint64_t atMs = 0);
 };
 
