@@ -67,7 +67,7 @@ TEST_P(SafetyNetTest, ACallersDeleteIsShownAndRestoredOnceWhateverCameAfter) {
     options.files["DOOR32.SYS"] = e2e::Door32Sys("1", "0", "1");
     options.arguments = {"DOOR32.SYS", "--log", "door.log"};
   } else {
-    options.arguments = {"--node", "4"};
+    options.arguments = {"--node", "4"};  // taken, but the PC's records name no node
   }
   Door door(GetParam(), options);
   const std::string& folder = door.Directory();
@@ -79,7 +79,7 @@ TEST_P(SafetyNetTest, ACallersDeleteIsShownAndRestoredOnceWhateverCameAfter) {
   SysopRun shown = Sysop(folder, "--deleted");
   EXPECT_EQ(shown.status, 0);
   EXPECT_TRUE(shown.out.starts_with("deleted 1 ")) << shown.out;
-  const std::string who = linux ? " node 1 by Jo (Jo Caller)\n" : " node 4 by unknown\n";
+  const std::string who = linux ? " node 1 by Jo (Jo Caller)\n" : " node unknown by unknown\n";
   EXPECT_EQ(shown.out.find(who), shown.out.find('\n') - who.size() + 1) << shown.out;
   EXPECT_NE(shown.out.find("\n  3 lines, can be restored\n    " + Central[0] + "\n    " + Central[1] + "\n    " +
                            Central[2] + "\n"),
