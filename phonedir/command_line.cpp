@@ -67,11 +67,12 @@ constinit const char* SwitchName = "";
 
 // The folder that path names its file in is there (a bare name's is the current directory). Asked
 // for on its own: a missing folder is "file not found" on Linux and in DOSBox, as a missing file is.
+// DirectoryArgument holds the folder's path meanwhile.
 bool FolderOfPathExists(const char* path) {
-  FilePath folder;
   uint8_t attributes = platform::AttrDirectory;
   uint16_t length = platform::FolderLength(path);
-  return CopyFilePath(folder, path, length) && (length == 0 || platform::FileAttributes(folder.text, &attributes) == 0) &&
+  return CopyFilePath(DirectoryArgument, path, length) &&
+         (length == 0 || platform::FileAttributes(DirectoryArgument.text, &attributes) == 0) &&
          (attributes & platform::AttrDirectory);
 }
 
