@@ -138,6 +138,8 @@ void EndCallIfStalled() {
   if (Stalled && TicksSinceTaken() >= IdleTicks) DoorExit();
 }
 
+bool LineStalled() { return Stalled; }
+
 void TransmitBytes(const uint8_t* bytes, uint16_t count) {
   const platform::Line& line = TheLine();
   while (count > 0) {

@@ -17,13 +17,6 @@ inline constexpr int16_t HandshakePolls = 32767;
 
 struct PortState {
   bool PortOpen = false;
-  // The PC UART line's own: where the UART is, its IRQ, and what it changed of the board's: the
-  // vector it replaced, the IRQ's mask bit, whether the FIFOs were on.
-  uint16_t UartBase = 0;
-  int16_t UartIrq = 0;
-  uint32_t SavedVector = 0;  // segment:offset
-  uint8_t MaskBitBefore = 0;
-  bool FifosWereOn = false;
 };
 
 extern constinit CallSettings Settings;
@@ -48,6 +41,8 @@ void TransmitBytes(const uint8_t* bytes, uint16_t count);
 // Ends the call as the idle limit does when the line has taken nothing for as long, a byte having
 // found no room meanwhile.
 void EndCallIfStalled();
+// Whether a byte has found no room since the line last took one: the call may end soon.
+bool LineStalled();
 void LocalEcho(uint8_t c);
 void LocalEcho(const uint8_t* bytes, uint16_t count);
 [[noreturn]] void DoorExit();

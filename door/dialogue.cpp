@@ -8,6 +8,7 @@
 namespace {
 
 constexpr uint8_t CR = 13;
+constexpr uint8_t LF = 10;
 constexpr uint8_t BS = 8;
 constexpr uint8_t DEL = 127;
 
@@ -37,18 +38,44 @@ void EchoTyped(uint8_t c) {
   if (!IsControlByte(c)) TransmitByte(c);
 }
 
-// One wait for a byte. False when the carrier went; the inactivity limit ends the door here, and so
-// does a line that has taken nothing for as long.
+// Whether the last prompt had its answer.
+constinit bool Answered = true;
+
+// One wait for a byte: one that is there is taken at once, and the wait sleeps only while the ring is
+// empty. The bytes that came before the carrier went are the caller's, so a lost carrier ends the
+// wait (false) only once the ring is empty, looked at again after the carrier. The inactivity limit
+// ends the door here, and so does a line that has taken nothing for as long.
 bool WaitForByte(uint8_t& byte) {
-  for (uint16_t polls = 0;;) {
-    bool got = ReceiveByte(byte);
-    platform::Delay(PollInterval);
-    polls++;
-    if (got) return true;
-    if (polls == PollLimit) DoorExit();
+  for (uint16_t polls = 0;; polls++) {
+    if (ReceiveByte(byte)) return true;
+    if (!CarrierPresent()) return ReceiveByte(byte);
+    if (!platform::IdleWait(polls, LineStalled())) DoorExit();
     EndCallIfStalled();
-    if (!CarrierPresent()) return false;
   }
+}
+
+// Whether the caller's last byte was a CR.
+constinit bool AfterCr = false;
+
+// One wait for a key. An Enter is a CR, or a CR and a NUL (telnet clients on a raw line), or a CR and
+// an LF (a terminal set to send both): the byte after the CR belongs to that Enter, whenever it comes,
+// and is never a key of the next prompt.
+bool WaitForKey(uint8_t& byte) {
+  for (;;) {
+    if (!WaitForByte(byte)) return false;
+    bool endsEnter = AfterCr && (byte == 0 || byte == LF);
+    AfterCr = byte == CR;
+    if (!endsEnter) return true;
+  }
+}
+
+// A control byte typed into an answer is not kept (nor echoed): an arrow key's escape sequence or a
+// NUL would make a search or a delete match nothing, a Ctrl-Z in a stored field would end the file's
+// data for every reader, and an escape sequence would reach every later caller who lists it.
+bool KeepTyped(AnswerLine& answer, uint8_t c) {
+  if (IsControlByte(c)) return false;
+  answer.Append(c);
+  return true;
 }
 
 uint16_t ReadKeyboardLine(uint8_t* out, uint16_t cap) {
@@ -95,6 +122,8 @@ void ClearScreen() {
   SendLine(Settings.AnsiFlag ? BoundedText<255>("\x1b[2J") : BoundedText<255>("^J"));
 }
 
+bool PromptAnswered() { return Answered; }
+
 uint8_t PromptKey(const PromptText& prompt) {
   uint8_t key = ' ';
   SendText(prompt);
@@ -103,15 +132,14 @@ uint8_t PromptKey(const PromptText& prompt) {
     key = ReadKeyboardLine(typed, 1) == 0 ? CR : typed[0];
   } else {
     uint8_t byte = 0;
-    for (;;) {
-      bool got = WaitForByte(byte);
-      if (got && IsErase(byte)) SendText("\b \b");
-      else if (got && byte != CR) {
+    while ((Answered = WaitForKey(byte)) && byte != CR) {
+      if (IsErase(byte)) SendText("\b \b");
+      else {
         key = byte;
         EchoTyped(byte);
       }
-      if ((got && byte == CR) || !CarrierPresent()) break;
     }
+    if (!Answered) key = ' ';
   }
   key = UpperKey(key);
   SendText("\r\n");
@@ -122,22 +150,20 @@ AnswerLine PromptLine(const PromptText& prompt) {
   SendText(prompt);
   AnswerLine answer;
   if (Settings.LocalFlag) {
-    answer.length = static_cast<uint8_t>(ReadKeyboardLine(answer.chars, AnswerLine::Capacity));
+    AnswerLine typed;
+    typed.length = static_cast<uint8_t>(ReadKeyboardLine(typed.chars, AnswerLine::Capacity));
+    for (uint16_t i = 0; i < typed.Length(); i++) KeepTyped(answer, typed[i]);
   } else {
     uint8_t byte = 0;
-    for (;;) {
-      bool got = WaitForByte(byte);
-      if (got && IsErase(byte)) {
-        if (!answer.Empty()) {
-          answer.DropLast();
-          SendText("\b \b");
-        }
-      } else if (got && byte != CR) {
-        answer.Append(byte);
-        EchoTyped(byte);
+    while ((Answered = WaitForKey(byte)) && byte != CR) {
+      if (!IsErase(byte)) {
+        if (KeepTyped(answer, byte)) TransmitByte(byte);
+      } else if (!answer.Empty()) {
+        answer.DropLast();
+        SendText("\b \b");
       }
-      if ((got && byte == CR) || !CarrierPresent()) break;
     }
+    if (!Answered) answer = AnswerLine();
   }
   SendLine("\r\n");
   return answer;

@@ -14,26 +14,23 @@ void Colour(char letter) {
   if (Settings.AnsiFlag) SetColour(letter);
 }
 
-// Once the carrier is gone every prompt returns empty at once: the phone step would ask forever and
-// the confirmation would take the blank as a yes. The call is over, so the door ends unwritten.
-void EndIfCarrierLost() {
-  if (!CarrierPresent()) DoorExit();
+// A prompt the lost carrier cut short has no answer, and every later one returns at once: the phone
+// step would ask forever and the confirmation would take the blank as a yes. The call is over, so the
+// door ends unwritten. Answers the caller finished before the loss still count.
+void EndIfCutShort() {
+  if (!PromptAnswered()) DoorExit();
 }
 
-// Control bytes never reach a field: a Ctrl-Z would end the file's data for every reader, and an
-// escape sequence would be sent to every later caller who lists the entry.
+// No control byte reaches a field: PromptLine keeps none.
 AnswerLine Ask(const PromptText& prompt) {
-  AnswerLine typed = PromptLine(prompt);
-  EndIfCarrierLost();
-  AnswerLine answer;
-  for (uint16_t i = 0; i < typed.Length(); i++)
-    if (!IsControlByte(typed[i])) answer.Append(typed[i]);
+  AnswerLine answer = PromptLine(prompt);
+  EndIfCutShort();
   return answer;
 }
 
 uint8_t AskKey(const PromptText& prompt) {
   uint8_t key = PromptKey(prompt);
-  EndIfCarrierLost();
+  EndIfCutShort();
   return key;
 }
 

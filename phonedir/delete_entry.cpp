@@ -7,6 +7,7 @@
 #include "base/text_search.h"
 #include "door/caller_link.h"
 #include "door/dialogue.h"
+#include "phonedir/deleted_file.h"
 #include "phonedir/directory_file.h"
 #include "phonedir/main.h"
 #include "platform/platform.h"
@@ -37,8 +38,8 @@ void RemoveWorkFile() { (void)platform::FileDelete(WorkPath.text); }
 // under its name goes first, and a link there is removed, never followed.
 void CreateWorkFile() {
   uint16_t stale = platform::FileDelete(WorkPath.text);
-  if (stale != platform::ErrFileNotFound) CheckIo(stale, "creating TEMP.lst");
-  CheckIo(TextCreateNew(Work, WorkPath.text), "creating TEMP.lst");
+  if (stale != platform::ErrFileNotFound) CheckDelete(stale, "creating TEMP.lst");
+  CheckDelete(TextCreateNew(Work, WorkPath.text), "creating TEMP.lst");
   platform::SetCleanupHook(RemoveWorkFile);
 }
 
@@ -46,7 +47,7 @@ void CreateWorkFile() {
 bool ReadPiece() {
   uint16_t length = 0;
   bool lineEnded = false;
-  CheckIo(TextReadPiece(Directory, EntryLine.chars, EntryLine.Capacity, &length, &lineEnded), "reading PHONE.LST");
+  CheckDelete(TextReadPiece(Directory, EntryLine.chars, EntryLine.Capacity, &length, &lineEnded), "reading PHONE.LST");
   EntryLine.length = static_cast<uint8_t>(length);
   return lineEnded;
 }
@@ -65,29 +66,30 @@ void CarryOverWrittenLines(const BoundedText<NameWidth>& key) {
   for (;;) {
     const uint8_t* run = nullptr;
     platform::ByteCount count = 0;
-    CheckIo(TextTakeWrittenLinesWithout(Directory, key.chars, NameWidth, &run, &count), "reading PHONE.LST");
+    CheckDelete(TextTakeWrittenLinesWithout(Directory, key.chars, NameWidth, &run, &count), "reading PHONE.LST");
     if (count == 0) return;
-    CheckIo(TextWrite(Work, run, count), "writing TEMP.lst");
+    CheckDelete(TextWrite(Work, run, count), "writing TEMP.lst");
   }
 }
 
-// One line of the directory file: dropped when its first 20 characters are the key, otherwise
-// written to the work file whole, however long it is, with CR LF. The plain lines after it follow.
+// One line of the directory file, whole however long it is, with CR LF: to PHONE.DEL when its first 20
+// characters are the key, otherwise to the work file. The plain lines after it follow.
 void CarryOverLine(const BoundedText<NameWidth>& key) {
   bool lineEnded = ReadPiece();
-  bool keep = !StartsWithKey(key);
+  TextFile& to = StartsWithKey(key) ? DeletedLinesFile() : Work;
+  const char* where = &to == &Work ? "writing TEMP.lst" : "writing PHONE.DEL";
   for (;;) {
-    if (keep) CheckIo(TextWrite(Work, EntryLine.chars, EntryLine.length), "writing TEMP.lst");
+    CheckDelete(TextWrite(to, EntryLine.chars, EntryLine.length), where);
     if (lineEnded) break;
     lineEnded = ReadPiece();
   }
-  if (keep) CheckIo(TextWriteLine(Work, nullptr, 0), "writing TEMP.lst");
+  CheckDelete(TextWriteLine(to, nullptr, 0), where);
   CarryOverWrittenLines(key);
 }
 
 bool DirectoryAtItsEnd() {
   bool atEnd = false;
-  CheckIo(TextAtEnd(Directory, &atEnd), "reading PHONE.LST");
+  CheckDelete(TextAtEnd(Directory, &atEnd), "reading PHONE.LST");
   return atEnd;
 }
 
@@ -105,22 +107,26 @@ uint16_t CheckWritable() {
 // rename. A directory file reached through a link is replaced where it lies.
 void DeleteEntry(BoundedText<NameWidth> name) {
   if (!OpenDirectoryForChange(Directory) || !LockDirectory(Directory, OpenDirectoryForChange)) return;
-  CheckIo(platform::FileResolveLink(DirectoryPath.text, DirectoryFileName.text, sizeof DirectoryFileName.text),
+  CheckDelete(platform::FileResolveLink(DirectoryPath.text, DirectoryFileName.text, sizeof DirectoryFileName.text),
           "replacing PHONE.LST");
-  CheckIo(MakeWorkPath(), "creating TEMP.lst");
+  CheckDelete(MakeWorkPath(), "creating TEMP.lst");
   CreateWorkFile();
   name.PadTo(NameWidth);
+  ResetDeletedRecord();
   while (!DirectoryAtItsEnd()) CarryOverLine(name);
+  // The removed lines are on the disk in PHONE.DEL before they leave the directory file.
+  SaveDeletedRecord();
   // On the disk before the rename, so that no crash can leave a directory file with lines missing.
-  CheckIo(TextSync(Work), "writing TEMP.lst");
-  CheckIo(TextClose(Work), "closing TEMP.lst");
-  CheckIo(TextCheckWritten(Work, WorkPath.text), "writing TEMP.lst");
-  CheckIo(CheckWritable(), "replacing PHONE.LST");
+  CheckDelete(TextSync(Work), "writing TEMP.lst");
+  CheckDelete(TextClose(Work), "closing TEMP.lst");
+  CheckDelete(TextCheckWritten(Work, WorkPath.text), "writing TEMP.lst");
+  CheckDelete(CheckWritable(), "replacing PHONE.LST");
   // Under SHARE, DOS renames no file that is open, in this program or another.
-  CheckIo(TextClose(Directory), "closing PHONE.LST");
-  CheckIo(platform::FileRename(WorkPath.text, DirectoryFileName.text), "replacing PHONE.LST");
+  CheckDelete(TextClose(Directory), "closing PHONE.LST");
+  CheckDelete(platform::FileRename(WorkPath.text, DirectoryFileName.text), "replacing PHONE.LST");
   // Only now is the work file the directory file, and its name free for the next node's delete.
   platform::SetCleanupHook(nullptr);
+  CloseDeletedRecord();
   UnlockDirectory();
 }
 
@@ -128,6 +134,6 @@ void AskAndDeleteEntry() {
   if (Settings.AnsiFlag) SetColour('W');
   Entry.Name = UpperText(BoundedText<NameWidth>(PromptLine("          What is the name? ")));
   // A name cut short by a lost carrier could match lines that nobody meant to delete.
-  if (!CarrierPresent()) return;
+  if (!PromptAnswered()) return;
   DeleteEntry(Entry.Name);
 }

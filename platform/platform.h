@@ -35,6 +35,11 @@ void ConsoleEcho(const uint8_t* bytes, uint16_t count);
 // The console's own text output (standard error on Linux) followed by the platform's line end:
 // the timeout line, the run-time report.
 void ConsoleMessage(const char* text);
+// After a failure the door reports (a run-time error, a directory file that is there but cannot be
+// read): one line on the console's own output naming the file of the latest file call that failed
+// with code, and the system's reason. Linux; DOS, whose report gives the error number alone, writes
+// nothing.
+void ConsoleFailureNote(uint16_t code);
 // A line of the program's own on standard output, followed by the platform's line end: the answers
 // to --help and --version.
 void ConsoleAnswer(const char* text);
@@ -46,8 +51,16 @@ enum class KeyboardLine : uint8_t { Typed, Ended, Failed };
 // them) and discards the rest of the line, its line end included. Ended: no more input will come.
 KeyboardLine ConsoleReadLine(uint8_t* out, uint16_t cap, uint16_t* length);
 
-// Waits ms milliseconds.
+// Waits ms milliseconds: the DOS program's own retries (Linux waits on its descriptors instead).
 void Delay(uint16_t ms);
+
+// One empty look of a prompt at the receive ring, after emptyPolls others in the same wait (0: the
+// wait begins). Waits until the next look is due and says whether the wait goes on: false once it has
+// lasted the inactivity limit, 30 seconds, with nothing. DOS: a delay of 50 ms, and the 600th look
+// ends the wait. Linux: a sleep that a byte, a hang-up or a stop signal ends, the limit on the
+// monotonic clock from the wait's beginning; a carrier that only a look shows (a serial device's
+// DCD), or a stalled line (the caller link's LineStalled), is looked at once a second.
+bool IdleWait(uint16_t emptyPolls, bool stalled);
 
 // ---- Time ----
 // The machine's clock: ticks of the PC's timer (65536 of its 1193182 clocks, 18.2 a second), counting
@@ -56,11 +69,26 @@ void Delay(uint16_t ms);
 inline constexpr uint32_t TickMicroseconds = 54925;
 uint16_t Ticks();
 
+// The machine's local date and time of day, as its clock and time zone give them: what the sysop's
+// records say when a change was made.
+// Each part is two decimal digits' worth, the year as its century and its year in the century.
+struct LocalTime {
+  enum : uint8_t { Century, Year, Month, Day, Hour, Minute, Second, Parts };
+  uint8_t part[Parts];
+};
+LocalTime Now();
+
 // ---- Environment ----
 // Copies the variable's value from byte offset on into out (at most cap bytes, no NUL added) and
 // returns the value's full length, which may exceed offset + cap; a missing variable gives 0. A long
 // value is read a window at a time, so that no buffer needs its size.
 uint32_t GetEnvironment(const char* name, uint32_t offset, char* out, uint16_t cap);
+
+// On a system that reads a configuration file (ReadsConfiguration): the value it gives the switch
+// name ("directory" for --directory), or nullptr when it gives none; *where then names it for a
+// message ("directory in /etc/phonedoor.conf"). A file that cannot be read ends the program with
+// status 1 and one line.
+const char* ConfiguredValue(const char* name, const char** where);
 
 // ---- The command line ----
 // The arguments the board started the program with, its own name not counted. Linux: argv. DOS: the

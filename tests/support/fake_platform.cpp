@@ -3,10 +3,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "door/dialogue.h"
 
 namespace fake {
 
@@ -16,6 +19,7 @@ Door32Line TheDoor32Line;
 CallerLine TheCaller;
 uint64_t NowMs = 0;
 uint16_t MicrosecondsIntoMs = 0;
+platform::LocalTime Today;
 
 namespace {
 
@@ -26,8 +30,9 @@ void (*CleanupHook)() = nullptr;
 void Deliver() {
   while (!TheCaller.arrivals.empty() && TheCaller.arrivals.front().atMs <= NowMs) {
     uint8_t byte = TheCaller.arrivals.front().byte;
+    bool carrier = TheCaller.arrivals.front().atMs < TheCaller.carrierUntilMs;
     TheCaller.arrivals.pop_front();
-    if (TheCaller.receive) TheCaller.receive(byte);
+    if (TheCaller.receive && carrier) TheCaller.receive(byte);
   }
 }
 
@@ -72,7 +77,7 @@ std::filesystem::path WorkDirectory;
 }  // namespace
 
 void CallerLine::Type(const std::string& keys, uint64_t atMs) {
-  for (char c : keys) arrivals.push_back({atMs, static_cast<uint8_t>(c)});
+  for (char c : keys) arrivals.push_back({std::max(atMs, NowMs), static_cast<uint8_t>(c)});
   if (receive) Deliver();
 }
 
@@ -92,6 +97,7 @@ void Reset() {
   TheCaller = CallerLine{};
   NowMs = 0;
   MicrosecondsIntoMs = 0;
+  Today = {{20, 27, 1, 2, 9, 5, 7}};
   Installed = nullptr;
   ReleaseHook = nullptr;
   CleanupHook = nullptr;
@@ -125,6 +131,10 @@ std::string ReadFile(const std::string& name) {
   std::ostringstream all;
   all << in.rdbuf();
   return all.str();
+}
+
+std::string FailureNote(const std::string& name, const std::string& reason) {
+  return "phonedoor: " + std::filesystem::current_path().string() + "/" + name + ": " + reason + "\n";
 }
 
 }  // namespace fake
@@ -163,11 +173,19 @@ void Delay(uint16_t ms) {
   fake::Deliver();
 }
 
+// As the PC's: 50 ms a look, 600 of them.
+bool IdleWait(uint16_t emptyPolls, bool) {
+  Delay(PollInterval);
+  return emptyPolls + 1 < PollLimit;
+}
+
 // A read of the clock takes a microsecond, so that a wait on it comes to an end.
 uint16_t Ticks() {
   fake::Spend(1);
   return static_cast<uint16_t>((fake::NowMs * 1000 + fake::MicrosecondsIntoMs) / TickMicroseconds);
 }
+
+LocalTime Now() { return fake::Today; }
 
 void SetReleaseHook(void (*hook)()) { fake::ReleaseHook = hook; }
 void RunReleaseHook() {
@@ -188,6 +206,7 @@ const Line& MachineLine() { return fake::Installed ? *fake::Installed : fake::Sc
 // The command line's unit tests are end to end: what it hands over is taken, and goes nowhere.
 uint16_t NameLine(const char*) { return ErrNone; }
 uint16_t NameLog(const char*) { return ErrNone; }
+const char* ConfiguredValue(const char*, const char**) { return nullptr; }
 
 uint16_t PrepareDoor32Line(uint16_t commType, int32_t handle, bool* remote) {
   fake::TheDoor32Line.commType = commType;

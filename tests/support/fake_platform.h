@@ -27,7 +27,8 @@ struct Console {
   bool keyboardFails = false;
 };
 
-// A caller on the line. Bytes become receivable when the virtual clock reaches their time.
+// A caller on the line. Bytes become receivable when the virtual clock reaches their time; those that
+// come once the carrier has gone are not the caller's, and the line drops them, as every line does.
 struct CallerLine {
   struct Arrival {
     uint64_t atMs;
@@ -47,7 +48,7 @@ struct CallerLine {
   uint8_t parameters = 0;
   void (*receive)(uint8_t) = nullptr;
 
-  // Queue keys typed at a time (defaults to: already there).
+  // Queue keys typed at a time (defaults to: now).
   void Type(const std::string& keys, uint64_t atMs = 0);
 };
 
@@ -65,6 +66,7 @@ extern Door32Line TheDoor32Line;
 extern CallerLine TheCaller;
 extern uint64_t NowMs;
 extern uint16_t MicrosecondsIntoMs;  // the clock's reads add microseconds to NowMs
+extern platform::LocalTime Today;    // the local date and time of day, as Reset sets it
 
 // Time passes without a delay, as in the machine's own busy work.
 void Spend(uint32_t microseconds);
@@ -81,5 +83,8 @@ int RunUntilExit(const std::function<void()>& body);
 // Writes a file in the current (temporary) directory.
 void WriteFile(const std::string& name, const std::string& bytes);
 std::string ReadFile(const std::string& name);
+// The Linux platform's line after a report: the file that failed, a name in the current directory,
+// and the system's reason.
+std::string FailureNote(const std::string& name, const std::string& reason);
 
 }  // namespace fake

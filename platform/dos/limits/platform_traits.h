@@ -16,17 +16,21 @@ inline constexpr uint16_t ScanChunk = 1;
 // bytes on telling a local call that a file's form made.
 inline constexpr bool DropFileLinesEndAtLf = false;
 inline constexpr bool TellsDropFileForm = false;
+// No configuration file: a DOS board's door entry has room for the switches.
+inline constexpr bool ReadsConfiguration = false;
 // No DOOR32.SYS is read: its handles are those of systems the door does not run on.
 // The drop file's names of the caller are not kept: the code to read them does not fit the program.
 // Its records know the node alone.
 inline constexpr bool KeepsCallerNames = false;
 inline constexpr bool ReadsDoor32 = false;
+// The door spends no bytes on telling where a call made a PHONE.LST it found nowhere.
+inline constexpr bool TellsNewDirectory = false;
 // The UART takes a byte at a time, whatever it is handed: a listing row goes field by field, in the
 // least code.
-// Asking for the attributes of a file that is not there gives "file not found" (2) only when its
-// folder is there, else "path not found" (3).
-inline constexpr bool NotFoundTellsFolder = true;
-inline constexpr bool TellsNewDirectory = false;
 inline constexpr bool LineTakesRuns = false;
+
+// A record of PHONE.DEL gets no number in its header: the door spends no bytes on reading the file
+// for the last one. Its number is the one before it plus one, as every reader counts.
+inline constexpr bool NumbersDeletedRecords = false;
 
 }  // namespace platform
