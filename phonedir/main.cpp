@@ -6,6 +6,7 @@
 #include "door/dialogue.h"
 #include "door/drop_file.h"
 #include "phonedir/add_entry.h"
+#include "phonedir/change_log.h"
 #include "phonedir/command_line.h"
 #include "phonedir/delete_entry.h"
 #include "phonedir/listings.h"
@@ -138,8 +139,12 @@ void PhoneDoorMain() {
   ReadCommandLine();
   ReadDropFile();
   if (!OpenPort(Settings.PortNumber, Settings.BaudRate, 'N', 8, 1)) platform::Exit(0);
+  LogCallStart();
   ClearScreen();
-  if (!CarrierPresent()) DoorExit();
+  if (!CarrierPresent()) {
+    SayHowTheCallEnds("a hang-up");
+    DoorExit();
+  }
   LocateDirectory();
   MainMenu();
   DoorExit();

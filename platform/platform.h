@@ -78,6 +78,15 @@ struct LocalTime {
 };
 LocalTime Now();
 
+// ---- The change log ----
+// Where KeepsChangeLog (platform_traits.h): with --log, one line of the call's record for the sysop,
+// in the log's form (the date, the time, the process number, the text, escaped); nothing when --log
+// named no file.
+void RecordChange(const char* text);
+// How the call ends, for the record's last line, which the way out writes with the exit status; a
+// status other than 0 is a run-time error's, whatever was said. Said first when the call starts.
+void SayHowTheCallEnds(const char* how);
+
 // ---- Environment ----
 // Copies the variable's value from byte offset on into out (at most cap bytes, no NUL added) and
 // returns the value's full length, which may exceed offset + cap; a missing variable gives 0. A long
