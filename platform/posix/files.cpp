@@ -267,8 +267,8 @@ uint16_t FileAttributes(const char* path, uint8_t* attributes) {
 // holds a backup sees a rename, the one call that puts it back.
 uint16_t FileRestore(const char* path) {
   PathBuffer variant, backup;
-  if (!Missing(ExistingName(path, variant)) || !dos::BackupName(path, backup, sizeof backup) || Missing(backup))
-    return ErrNone;
+  bool there = !Missing(path) || (LowerCaseVariant(path, variant) && !Missing(variant));
+  if (there || !dos::BackupName(path, backup, sizeof backup) || Missing(backup)) return ErrNone;
   if (renameat2(AT_FDCWD, backup, AT_FDCWD, path, RENAME_NOREPLACE) < 0)
     return errno == ENOENT ? uint16_t{ErrNone} : DosError(errno, ErrAccessDenied);
   char line[PATH_MAX + sizeof dos::RestoredNote];
