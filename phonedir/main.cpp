@@ -21,8 +21,9 @@ using Operation = void (*)();
 // The operations of choices "1" to "6"; an empty slot just redraws the menu.
 constexpr Operation ChoiceTable[6] = {AddEntry, AskAndDeleteEntry, ListAllEntries, ListByAreaCode, ListByBoardType, SearchEntries};
 
-// A row of the menu screen: short of the 80th column, where a terminal wraps.
-using MenuRow = BoundedText<79>;
+// A row of the menu screen, as wide as its widest: a wider bound would be bytes of the PC's program
+// that no row uses.
+using MenuRow = BoundedText<50>;
 
 constexpr MenuRow MenuLines[7] = {
     "          1.  Add a new telephone number",
