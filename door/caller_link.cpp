@@ -135,7 +135,10 @@ void TransmitByte(uint8_t byte) {
 }
 
 void EndCallIfStalled() {
-  if (Stalled && TicksSinceTaken() >= IdleTicks) DoorExit();
+  if (Stalled && TicksSinceTaken() >= IdleTicks) {
+    SayHowTheCallEnds("the inactivity limit: the line took nothing");
+    DoorExit();
+  }
 }
 
 bool LineStalled() { return Stalled; }

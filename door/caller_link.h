@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/platform.h"
+
 struct CallSettings {
   int16_t PortNumber = 0;
   int16_t BaudRate = 0;
@@ -46,5 +48,9 @@ bool LineStalled();
 void LocalEcho(uint8_t c);
 void LocalEcho(const uint8_t* bytes, uint16_t count);
 [[noreturn]] void DoorExit();
+// How the call ends, for the sysop's change log where the platform keeps one (platform.h).
+inline void SayHowTheCallEnds(const char* how) {
+  if constexpr (platform::KeepsChangeLog) platform::SayHowTheCallEnds(how);
+}
 // The body of the receive interrupt routine: one received byte into the ring.
 void PortReceiveHandler(uint8_t byte);

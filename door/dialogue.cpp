@@ -48,8 +48,14 @@ constinit bool Answered = true;
 bool WaitForByte(uint8_t& byte) {
   for (uint16_t polls = 0;; polls++) {
     if (ReceiveByte(byte)) return true;
-    if (!CarrierPresent()) return ReceiveByte(byte);
-    if (!platform::IdleWait(polls, LineStalled())) DoorExit();
+    if (!CarrierPresent()) {
+      SayHowTheCallEnds("a hang-up");
+      return ReceiveByte(byte);
+    }
+    if (!platform::IdleWait(polls, LineStalled())) {
+      SayHowTheCallEnds("the inactivity limit");
+      DoorExit();
+    }
     EndCallIfStalled();
   }
 }

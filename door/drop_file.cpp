@@ -157,8 +157,10 @@ void TellLocalForm() {
     ReadDropLine(line);
     if (lines % 6 == 1) ports[lines / 6 % 2] = line;
   }
-  if (lines > 6 && lines % 6 != 0 && ParseNumber(BoundedText<5>(ports[(lines / 6 - 1) % 2])) != 0)
-    ConsoleNote({"Drop file ", DropFileName(), ": read as a local call, as its last group of six lines is cut short"});
+  if (lines <= 6 || lines % 6 == 0 || ParseNumber(BoundedText<5>(ports[(lines / 6 - 1) % 2])) == 0) return;
+  char name[FilePath::Capacity + 1];
+  platform::FoundName(DropFileName(), name, sizeof name);
+  ConsoleNote({"Drop file ", name, ": read as a local call, as its last group of six lines is cut short"});
 }
 
 // A drop file that cannot be followed never turns into a local call: the door says why and ends.

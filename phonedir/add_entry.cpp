@@ -4,6 +4,7 @@
 
 #include "door/caller_link.h"
 #include "door/dialogue.h"
+#include "phonedir/change_log.h"
 #include "phonedir/directory_file.h"
 
 namespace {
@@ -106,5 +107,6 @@ void AddEntry() {
   while (!AskForEntry()) {
   }
   WriteDirectoryLine(Directory, EntryLine);
+  LogAdd(EntryLine);
   CloseDirectory(Directory);
 }

@@ -78,6 +78,15 @@ struct LocalTime {
 };
 LocalTime Now();
 
+// ---- The change log ----
+// Where KeepsChangeLog (platform_traits.h): with --log, one line of the call's record for the sysop,
+// in the log's form (the date, the time, the process number, the text, escaped); nothing when --log
+// named no file.
+void RecordChange(const char* text);
+// How the call ends, for the record's last line, which the way out writes with the exit status; a
+// status other than 0 is a run-time error's, whatever was said. Said first when the call starts.
+void SayHowTheCallEnds(const char* how);
+
 // ---- Environment ----
 // Copies the variable's value from byte offset on into out (at most cap bytes, no NUL added) and
 // returns the value's full length, which may exceed offset + cap; a missing variable gives 0. A long
@@ -157,6 +166,10 @@ enum : uint8_t { AttrReadOnly = 0x01, AttrVolume = 0x08, AttrDirectory = 0x10 };
 // Moves from over to; an existing to is replaced in one step where the system can.
 [[nodiscard]] uint16_t FileRename(const char* from, const char* to);
 [[nodiscard]] uint16_t FileAttributes(const char* path, uint8_t* attributes);
+// The name that the file calls read for path, as messages name it: path itself, or on a system that
+// takes a lower-case name in place of a missing one (Linux: door.sys for DOOR.SYS) that name. Cut to
+// cap - 1 bytes and ended by a NUL in out. Only a platform that TellsDropFileForm is asked.
+void FoundName(const char* path, char* out, uint16_t cap);
 // A DOS replace cut short (platform/dos/replace.h) can leave a file under its backup name alone: the
 // name with the extension "$$$". When path is missing and its backup is there, the backup takes the
 // name again and the console says so in one line (platform/backup_name.h), as a DOS replace that

@@ -37,6 +37,7 @@ void RecordSignal(int signal) { posix::RecordStopSignal(signal); }
 namespace platform {
 
 void Exit(uint8_t status) {
+  posix::RecordCallEnd(status);
   posix::EndRepeats();
   posix::FinishOutput();
   RunCleanupHook();

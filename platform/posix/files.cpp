@@ -251,6 +251,11 @@ uint16_t FileRename(const char* from, const char* to) {
   return Result(Retried([=] { return rename(from, to); }), ErrAccessDenied, to);
 }
 
+void FoundName(const char* path, char* out, uint16_t cap) {
+  PathBuffer variant;
+  std::snprintf(out, cap, "%s", ExistingName(path, variant));
+}
+
 uint16_t FileAttributes(const char* path, uint8_t* attributes) {
   PathBuffer variant;
   path = ExistingName(path, variant);
@@ -267,8 +272,8 @@ uint16_t FileAttributes(const char* path, uint8_t* attributes) {
 // holds a backup sees a rename, the one call that puts it back.
 uint16_t FileRestore(const char* path) {
   PathBuffer variant, backup;
-  if (!Missing(ExistingName(path, variant)) || !dos::BackupName(path, backup, sizeof backup) || Missing(backup))
-    return ErrNone;
+  bool there = !Missing(path) || (LowerCaseVariant(path, variant) && !Missing(variant));
+  if (there || !dos::BackupName(path, backup, sizeof backup) || Missing(backup)) return ErrNone;
   if (renameat2(AT_FDCWD, backup, AT_FDCWD, path, RENAME_NOREPLACE) < 0)
     return errno == ENOENT ? uint16_t{ErrNone} : DosError(errno, ErrAccessDenied);
   char line[PATH_MAX + sizeof dos::RestoredNote];

@@ -353,6 +353,11 @@ TEST_F(DropFileTest, OnLinuxALocalCallThatTheFormMadeIsToldInOneLine) {
     ASSERT_EQ(fake::RunUntilExit(ReadDropFile), -1) << c.what;
     EXPECT_EQ(fake::TheConsole.messages, c.message.empty() ? "" : "Drop file DOOR.SYS" + c.message) << c.what;
   }
+  // Read from door.sys in place of a missing DOOR.SYS, the file is named as it was read.
+  fake::Reset();
+  fake::WriteFile("door.sys", remote + "\r\n");
+  ASSERT_EQ(fake::RunUntilExit(ReadDropFile), -1);
+  EXPECT_EQ(fake::TheConsole.messages, "Drop file door.sys" + cut);
 }
 
 TEST_F(DropFileTest, AMissingDoorSysEndsWithError2BeforeThePortIsTouched) {

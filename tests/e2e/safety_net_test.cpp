@@ -1,7 +1,8 @@
 // The sysop's safety net on the real programs: a caller deletes a name, the sysop sees it with
 // --deleted and puts it back with --restore, once; another node's delete meanwhile changes nothing of
 // what comes back. What the caller receives is the delete's as ever. The Linux program's --deleted
-// reads the PHONE.DEL that either program wrote.
+// reads the PHONE.DEL that either program wrote, with the caller and the node of the call (the DOS
+// program keeps no names), and its --log holds the call's record.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -59,8 +60,15 @@ std::string DeleteByCall(Door& door, const std::string& name) {
 class SafetyNetTest : public e2e::OnEitherProgram {};
 
 TEST_P(SafetyNetTest, ACallersDeleteIsShownAndRestoredOnceWhateverCameAfter) {
+  const bool linux = GetParam() == Program::Linux;
   Options options;
   options.files["PHONE.LST"] = Lines({Alpha, Central[0], Owl, Central[1], Central[2]});
+  if (linux) {
+    options.files["DOOR32.SYS"] = e2e::Door32Sys("1", "0", "1");
+    options.arguments = {"DOOR32.SYS", "--log", "door.log"};
+  } else {
+    options.arguments = {"--node", "4"};
+  }
   Door door(GetParam(), options);
   const std::string& folder = door.Directory();
   EXPECT_EQ(DeleteByCall(door, "tandnet central"),
@@ -71,6 +79,8 @@ TEST_P(SafetyNetTest, ACallersDeleteIsShownAndRestoredOnceWhateverCameAfter) {
   SysopRun shown = Sysop(folder, "--deleted");
   EXPECT_EQ(shown.status, 0);
   EXPECT_TRUE(shown.out.starts_with("deleted 1 ")) << shown.out;
+  const std::string who = linux ? " node 1 by Jo (Jo Caller)\n" : " node 4 by unknown\n";
+  EXPECT_EQ(shown.out.find(who), shown.out.find('\n') - who.size() + 1) << shown.out;
   EXPECT_NE(shown.out.find("\n  3 lines, can be restored\n    " + Central[0] + "\n    " + Central[1] + "\n    " +
                            Central[2] + "\n"),
             std::string::npos)
@@ -93,6 +103,13 @@ TEST_P(SafetyNetTest, ACallersDeleteIsShownAndRestoredOnceWhateverCameAfter) {
   EXPECT_TRUE(after.out.starts_with("restored 3 ")) << after.out;
   EXPECT_NE(after.out.find("\n  3 lines, restored as record 3, "), std::string::npos) << after.out;
   EXPECT_NE(after.out.find("\n  1 line, can be restored\n    " + Owl + "\n"), std::string::npos) << after.out;
+
+  if (!linux) return;
+  std::string log = door.File("door.log");
+  for (const char* line : {"] call start: node 1 by Jo (Jo Caller), DOOR32.SYS, remote, 38400 baud, ANSI\n",
+                           "] delete: TANDNET CENTRAL, 3 lines, record 1\n",
+                           "] call end: the caller left at the menu, status 0\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << " is not in\n" << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SafetyNetTest, e2e::BothPrograms, e2e::ProgramName);

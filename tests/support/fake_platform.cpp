@@ -187,6 +187,9 @@ uint16_t Ticks() {
 
 LocalTime Now() { return fake::Today; }
 
+void RecordChange(const char* text) { fake::TheConsole.changes += std::string(text) + "\n"; }
+void SayHowTheCallEnds(const char* how) { fake::TheConsole.callEnd = how; }
+
 void SetReleaseHook(void (*hook)()) { fake::ReleaseHook = hook; }
 void RunReleaseHook() {
   if (fake::ReleaseHook) fake::ReleaseHook();

@@ -22,6 +22,8 @@ struct Console {
   std::string echo;      // every byte through ConsoleEcho
   std::string messages;  // ConsoleMessage texts, each followed by "\n"
   std::string answers;   // ConsoleAnswer texts, each followed by "\n"
+  std::string changes;   // RecordChange texts (the change log), each followed by "\n"
+  const char* callEnd = nullptr;  // what SayHowTheCallEnds said last
   int clears = 0;
   std::deque<std::string> keyboard;  // lines the sysop types; none left means the input has ended
   bool keyboardFails = false;

@@ -33,4 +33,7 @@ inline constexpr bool LineTakesRuns = false;
 // for the last one. Its number is the one before it plus one, as every reader counts.
 inline constexpr bool NumbersDeletedRecords = false;
 
+// No change log: --log is not taken here, and the door spends no bytes on the call's record.
+inline constexpr bool KeepsChangeLog = false;
+
 }  // namespace platform

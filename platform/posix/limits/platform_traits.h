@@ -35,4 +35,7 @@ inline constexpr bool LineTakesRuns = true;
 // A record of PHONE.DEL gets its number in its header, read from the file as the last one plus one.
 inline constexpr bool NumbersDeletedRecords = true;
 
+// With --log the door writes the call's record: its start, each add and delete, and its end.
+inline constexpr bool KeepsChangeLog = true;
+
 }  // namespace platform
