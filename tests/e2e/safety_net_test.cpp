@@ -4,9 +4,12 @@
 // reads the PHONE.DEL that either program wrote, with the caller and the node of the call (the DOS
 // program keeps no names), and its --log holds the call's record.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "tests/support/door_under_test.h"
@@ -113,5 +116,35 @@ TEST_P(SafetyNetTest, ACallersDeleteIsShownAndRestoredOnceWhateverCameAfter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SafetyNetTest, e2e::BothPrograms, e2e::ProgramName);
+
+// Linux only: the DOS program keeps no log.
+TEST(ChangeLogOnLinux, TheLastLineSaysHowTheCallEnded) {
+  const struct Case {
+    const char* what;
+    std::function<void(Door&)> end;
+    int status;
+    std::string last;
+  } cases[] = {
+      {"the caller leaves", [](Door& door) { door.Type("7\r"); }, 0, "call end: the caller left at the menu, status 0"},
+      {"the caller hangs up", [](Door& door) { door.HangUp(); }, 0, "call end: a hang-up, status 0"},
+      {"the board stops the door", [](Door& door) { kill(door.Pid(), SIGTERM); }, 143, "call end: signal 15, status 143"},
+      {"a delete meets a read-only directory", [](Door& door) { door.Type("2\rowl\r"); }, 5,
+       "call end: a run-time error, status 5"},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    options.files["PHONE.LST"] = Lines({Owl});
+    options.arguments = {"--log", "door.log"};
+    options.prepare = [](const std::string& node) { chmod((node + "/PHONE.LST").c_str(), 0444); };
+    Door door(options);
+    ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << c.what;
+    c.end(door);
+    EXPECT_EQ(door.Finish(), c.status) << c.what;
+    std::string log = door.File("door.log");
+    EXPECT_TRUE(log.starts_with(log.substr(0, log.find(']') + 1) + " call start: node unknown by unknown, DOOR.SYS, remote, 9600 baud, ANSI\n"))
+        << c.what << ":\n" << log;
+    EXPECT_TRUE(log.ends_with("] " + c.last + "\n")) << c.what << ":\n" << log;
+  }
+}
 
 }  // namespace
