@@ -249,7 +249,7 @@ int RunDeleted(Words& words) {
 int RunRestore(Words& words) {
   std::optional<std::string> first = words.TakeValue("--restore");
   std::vector<std::string> numbers = words.TakeNumbers();
-  if (!first || first->empty()) return WrongWords;
+  if (!first || first->empty() || first->find_first_not_of("0123456789") != std::string::npos) return WrongWords;
   numbers.insert(numbers.begin(), *first);
   words.ReadAsDoor();
   std::string phoneBytes = LockAndReadDirectory();
