@@ -7,6 +7,7 @@
 #include "base/text_search.h"
 #include "door/caller_link.h"
 #include "door/dialogue.h"
+#include "phonedir/change_log.h"
 #include "phonedir/deleted_file.h"
 #include "phonedir/directory_file.h"
 #include "phonedir/main.h"
@@ -111,13 +112,13 @@ uint16_t CheckWritable() {
 // then works on the new file. The lock file is not the directory file, which is closed before the
 // rename. A directory file reached through a link is replaced where it lies.
 void DeleteEntry(BoundedText<NameWidth> name) {
+  ResetDeletedRecord();
   if (!OpenDirectoryForChange(Directory) || !LockDirectory(Directory, OpenDirectoryForChange)) return;
   CheckDelete(platform::FileResolveLink(DirectoryPath.text, DirectoryFileName.text, sizeof DirectoryFileName.text),
           "replacing PHONE.LST");
   CheckDelete(MakeWorkPath(), "creating TEMP.lst");
   CreateWorkFile();
   name.PadTo(NameWidth);
-  ResetDeletedRecord();
   while (!DirectoryAtItsEnd()) CarryOverLine(name);
   // The removed lines are on the disk in PHONE.DEL before they leave the directory file.
   SaveDeletedRecord();
@@ -139,6 +140,7 @@ void AskAndDeleteEntry() {
   if (Settings.AnsiFlag) SetColour('W');
   Entry.Name = UpperText(BoundedText<NameWidth>(PromptLine("          What is the name? ")));
   // A name cut short by a lost carrier could match lines that nobody meant to delete.
-  if (!CarrierPresent()) return;
+  if (!PromptAnswered()) return;
   DeleteEntry(Entry.Name);
+  LogDelete(Entry.Name);
 }

@@ -69,13 +69,14 @@ std::optional<uint32_t> Count(const std::string& line, size_t start) {
   return static_cast<uint32_t>(std::stoul(line.substr(start)));
 }
 
-// The long form is known by its first line, COM, one to five digits and a colon, in a file of at
-// least 31 lines: line 2 the speed, line 19 the minutes, line 20 exactly GR for ANSI.
+// The long form is known by its first line, COM and one to five digits, a colon after them or not, in
+// a file of at least 31 lines: line 2 the speed, line 19 the minutes, line 20 exactly GR for ANSI.
 bool LongForm(const std::vector<std::string>& lines, CallSettings* settings) {
   if (lines.size() < 31) return false;
-  const std::string& first = lines[0];
-  if (first.size() < 5 || first.size() > 9 || first.compare(0, 3, "COM") != 0 || first.back() != ':') return false;
-  std::string digits = first.substr(3, first.size() - 4);
+  std::string first = lines[0];
+  if (!first.empty() && first.back() == ':') first.pop_back();
+  if (first.size() < 4 || first.size() > 8 || first.compare(0, 3, "COM") != 0) return false;
+  std::string digits = first.substr(3);
   if (digits.find_first_not_of("0123456789") != std::string::npos) return false;
   settings->PortNumber = Number(digits);
   settings->LocalFlag = settings->PortNumber == 0;
@@ -91,7 +92,7 @@ void DoorSys(const std::string& bytes) {
   CallSettings whole, last;
   FUZZ_CHECK(Read("DOOR.SYS", bytes, whole) == ReadThrough, "reading DOOR.SYS ended the door");
   FUZZ_CHECK(whole.LocalFlag == (whole.PortNumber == 0), "a local call is port 0");
-  std::vector<std::string> lines = fuzz::DosLines(bytes, false);
+  std::vector<std::string> lines = fuzz::DosLines(bytes, platform::DropFileLinesEndAtLf);
   if (lines.empty()) {
     FUZZ_CHECK(Same(whole, CallSettings{}), "no line gives the defaults");
     return;
@@ -113,11 +114,12 @@ void DoorSys(const std::string& bytes) {
 void CheckRefused(int status) { FUZZ_CHECK(status == 1, "a drop file that cannot be followed ends with status 1"); }
 
 // DOOR32.SYS: at least 11 lines; line 1 the comm type (0 local, 1 serial, 2 a socket handed over),
-// line 2 the handle, line 3 the speed, line 9 the minutes, line 10 the emulation (1 or more: ANSI).
+// line 2 the handle, line 3 the speed, line 9 the minutes, line 10 the emulation (1 or more: ANSI),
+// line 11 the node.
 void Door32Sys(const std::string& bytes) {
   CallSettings read;
   int status = Read("DOOR32.SYS", bytes, read);
-  std::vector<std::string> lines = fuzz::DosLines(bytes, false);
+  std::vector<std::string> lines = fuzz::DosLines(bytes, platform::DropFileLinesEndAtLf);
   std::optional<uint32_t> commType = lines.size() >= 11 ? Count(lines[0], 0) : std::nullopt;
   if (!commType || *commType > 2) return CheckRefused(status);
   FUZZ_CHECK(status == ReadThrough, "reading DOOR32.SYS ended the door");
@@ -128,6 +130,7 @@ void Door32Sys(const std::string& bytes) {
   expected.MinutesLeft = Number(lines[8]);
   expected.AnsiFlag = Number(lines[9]) >= 1;
   FUZZ_CHECK(Same(read, expected), "DOOR32.SYS is read by its own rule");
+  FUZZ_CHECK(Caller.node == static_cast<uint16_t>(Number(lines[10])), "line 11 is the node");
   bool negative = !lines[1].empty() && lines[1][0] == '-';
   std::optional<uint32_t> handle = Count(lines[1], negative ? 1 : 0);
   FUZZ_CHECK(fake::TheDoor32Line.commType == static_cast<int>(*commType) &&
@@ -136,11 +139,12 @@ void Door32Sys(const std::string& bytes) {
 }
 
 // DORINFOn.DEF: at least 12 lines; line 4 COM and the port's number, line 5 the speed before its
-// first blank, line 10 the graphics (2 or more: ANSI), line 12 the minutes.
+// first blank, line 10 the graphics (1 or more: ANSI), line 12 the minutes; the node is the n of the
+// name.
 void DorInfoDef(const std::string& bytes) {
   CallSettings read;
   int status = Read("DORINFO1.DEF", bytes, read);
-  std::vector<std::string> lines = fuzz::DosLines(bytes, false);
+  std::vector<std::string> lines = fuzz::DosLines(bytes, platform::DropFileLinesEndAtLf);
   std::optional<uint32_t> port = lines.size() >= 12 && lines[3].starts_with("COM") ? Count(lines[3], 3) : std::nullopt;
   if (!port) return CheckRefused(status);
   FUZZ_CHECK(status == ReadThrough, "reading DORINFO1.DEF ended the door");
@@ -149,9 +153,10 @@ void DorInfoDef(const std::string& bytes) {
   expected.LocalFlag = expected.PortNumber == 0;
   const std::string speed = lines[4].substr(0, 10);
   expected.BaudRate = Number(speed.substr(0, speed.find(' ')));
-  expected.AnsiFlag = Number(lines[9]) >= 2;
+  expected.AnsiFlag = Number(lines[9]) >= 1;
   expected.MinutesLeft = Number(lines[11]);
   FUZZ_CHECK(Same(read, expected), "DORINFO1.DEF is read by its own rule");
+  FUZZ_CHECK(Caller.node == 1, "the node is the n of DORINFOn.DEF");
 }
 
 struct DropForm {
