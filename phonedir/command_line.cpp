@@ -3,6 +3,7 @@
 
 #include "base/console_note.h"
 #include "door/drop_file.h"
+#include "phonedir/directory_file.h"
 #include "phonedir/main.h"
 #include "platform/platform.h"
 
@@ -65,7 +66,7 @@ constexpr char TooLong[] = ": too long a path: ";
 void TakeDirectory(const char* value, uint16_t length) {
   uint8_t attributes = 0;
   const char* why = TooLong;
-  if (length <= FilePath::Capacity && platform::FileAttributes(value, &attributes) != 0) why = ": no folder nor file at ";
+  if (length <= FilePath::Capacity && DirectoryAttributes(value, &attributes) != 0) why = ": no folder nor file at ";
   else if (attributes & platform::AttrDirectory ? JoinFilePath(DirectoryArgument, value, length, DirectoryName)
                                                 : CopyFilePath(DirectoryArgument, value, length))
     return;

@@ -9,6 +9,7 @@
 #include "phonedir/directory_file.h"
 #include "phonedir/main.h"
 #include "platform/platform.h"
+#include "network_folders.h"
 
 namespace {
 
@@ -41,11 +42,21 @@ void CreateWorkFile() {
   platform::SetCleanupHook(RemoveWorkFile);
 }
 
+// A network file system calls the directory file's handle stale when another machine replaced the
+// file: the pass ends there, as at the end of the data, and starts again from the beginning, once.
+constinit bool PassStale = false;
+
+bool ReadFailed(uint16_t error) {
+  if (platform::NetworkFolders && error == platform::ErrInvalidHandle && !StartedAgain) PassStale = true;
+  else CheckIo(error, "reading PHONE.LST");
+  return PassStale;
+}
+
 // The next piece of the current line, into the line buffer.
 bool ReadPiece() {
   uint16_t length = 0;
   bool lineEnded = false;
-  CheckIo(TextReadPiece(Directory, EntryLine.chars, EntryLine.Capacity, &length, &lineEnded), "reading PHONE.LST");
+  if (ReadFailed(TextReadPiece(Directory, EntryLine.chars, EntryLine.Capacity, &length, &lineEnded))) return true;
   EntryLine.length = static_cast<uint8_t>(length);
   return lineEnded;
 }
@@ -64,8 +75,7 @@ void CarryOverWrittenLines(const BoundedText<NameWidth>& key) {
   for (;;) {
     const uint8_t* run = nullptr;
     platform::ByteCount count = 0;
-    CheckIo(TextTakeWrittenLinesWithout(Directory, key.chars, NameWidth, &run, &count), "reading PHONE.LST");
-    if (count == 0) return;
+    if (ReadFailed(TextTakeWrittenLinesWithout(Directory, key.chars, NameWidth, &run, &count)) || count == 0) return;
     CheckIo(TextWrite(Work, run, count), "writing TEMP.lst");
   }
 }
@@ -86,8 +96,7 @@ void CarryOverLine(const BoundedText<NameWidth>& key) {
 
 bool DirectoryAtItsEnd() {
   bool atEnd = false;
-  CheckIo(TextAtEnd(Directory, &atEnd), "reading PHONE.LST");
-  return atEnd;
+  return ReadFailed(TextAtEnd(Directory, &atEnd)) || atEnd;
 }
 
 // A rename would replace a read-only file that the system itself refuses to delete: refuse it too.
@@ -110,6 +119,16 @@ void DeleteEntry(BoundedText<NameWidth> name) {
   CreateWorkFile();
   name.PadTo(NameWidth);
   while (!DirectoryAtItsEnd()) CarryOverLine(name);
+  if (platform::NetworkFolders && PassStale) {
+    // The stale handle has nothing to lose; the work file is made again by the new pass.
+    StartedAgain = true;
+    PassStale = false;
+    (void)TextClose(Directory);
+    (void)TextClose(Work);
+    UnlockDirectory();
+    DeleteEntry(name);
+    return;
+  }
   // On the disk before the rename, so that no crash can leave a directory file with lines missing.
   CheckIo(TextSync(Work), "writing TEMP.lst");
   CheckIo(TextClose(Work), "closing TEMP.lst");

@@ -4,8 +4,10 @@
 #include "base/runtime_error.h"
 #include "phonedir/main.h"
 #include "platform/platform.h"
+#include "network_folders.h"
 
 constinit DirectoryEntry Entry;
+constinit bool StartedAgain = false;
 constinit BoundedText<79> EntryLine;
 
 namespace {
@@ -80,6 +82,12 @@ DirectoryEntry SplitEntryLine(const BoundedText<79>& line) {
   return entry;
 }
 
+uint16_t DirectoryAttributes(const char* path, uint8_t* attributes) {
+  uint16_t error = platform::FileAttributes(path, attributes);
+  if (platform::NetworkFolders && error == platform::ErrNotReady) RuntimeError(error, "opening PHONE.LST");
+  return error;
+}
+
 bool OpenDirectoryForReading(TextFile& file) {
   return TextOpenRead(file, DirectoryPath.text, DirectoryLineEnds) == 0;
 }
@@ -136,9 +144,17 @@ bool OpenDirectoryForAppending(TextFile& file) {
   return true;
 }
 
+// A handle that a network file system calls stale (another machine replaced the file) is given up,
+// and the append made again, once, from the lock on, where the file is opened afresh.
 void WriteDirectoryLine(TextFile& file, const BoundedText<79>& line) {
   LockDirectory(file, OpenDirectoryForAppending);
-  CheckIo(TextAppendLine(file, line, DirectoryPath.text), "writing PHONE.LST");
+  uint16_t error = TextAppendLine(file, line, DirectoryPath.text);
+  if (platform::NetworkFolders && error == platform::ErrInvalidHandle && !StartedAgain) {
+    StartedAgain = true;
+    UnlockDirectory();
+    return WriteDirectoryLine(file, line);
+  }
+  CheckIo(error, "writing PHONE.LST");
   UnlockDirectory();
 }
 

@@ -35,6 +35,10 @@ BoundedText<N> UpperText(BoundedText<N> text) {
 BoundedText<79> ComposeEntryLine(const DirectoryEntry& entry);
 DirectoryEntry SplitEntryLine(const BoundedText<79>& line);
 
+// The attributes of the directory file or its folder at path, as FileAttributes gives them; a file
+// system that does not answer ends the program with the run-time report, never taken for no file.
+uint16_t DirectoryAttributes(const char* path, uint8_t* attributes);
+
 // The directory file by DirectoryPath. False when it cannot be opened: that opening is handled.
 bool OpenDirectoryForReading(TextFile& file);
 // For reading and writing. False when there is no file; any other failure is the run-time report, as a
@@ -50,6 +54,9 @@ void SkipDirectoryLinesWithout(TextFile& file, const BoundedText<20>& text);
 // DirectoryPath names is the one in file, reopened by the path when another took its name meanwhile.
 // False, and the lock given up, when reopen finds no file.
 bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file));
+// A change that found the directory file's handle stale under the lock (another machine replaced the
+// file) starts again from the lock, once in a call; the second time is the run-time report.
+extern constinit bool StartedAgain;
 void UnlockDirectory();
 
 // Opens the file for appending, creating it when it is missing (where a link points, when the path is
