@@ -14,6 +14,8 @@
 
 inline constexpr uint8_t CtrlZ = 26;
 inline constexpr platform::ByteCount TextBlockSize = platform::FileBlockSize;
+// The longest line TextAppendLine takes: its one write is composed in a buffer of a fixed size.
+inline constexpr uint16_t LongestAppendedLine = 79;
 
 // What ends a line when reading. CrOnly: a CR, with one LF after it belonging to it; a bare LF is an
 // ordinary byte. CrOrLf: a CR, a CR LF or a bare LF each end one line.
@@ -53,20 +55,6 @@ struct TextFile {
 // Reads a line into at most cap bytes and skips the rest of it.
 [[nodiscard]] uint16_t TextReadLine(TextFile& file, uint8_t* out, uint16_t cap, uint16_t* length);
 
-// Called at the start of a line: passes over whole lines in which the text cannot occur, at the speed
-// of a block search, and stops at the start of a line that may hold it (never after the first line
-// that does) or where the data ends. It may stop early, at a line without the text; a caller that
-// tests each line read then calls it again. The text is not empty.
-[[nodiscard]] uint16_t TextSkipLinesWithout(TextFile& file, const uint8_t* text, uint16_t length);
-
-// Called at the start of a line, for a copy of a file's lines: passes over the whole lines ahead in
-// the buffered block that cannot hold the text and already have the form TextWriteLine gives a line
-// (its bytes, then CR LF; no Ctrl-Z), and hands them back as a run of the buffer, good until the next
-// call on the file. It stops at the start of a line (any other line is left to the line reads) and
-// may take none; a platform that scans byte by byte takes none. The text is not empty.
-[[nodiscard]] uint16_t TextTakeWrittenLinesWithout(TextFile& file, const uint8_t* text, uint16_t length,
-                                                   const uint8_t** run, platform::ByteCount* count);
-
 template <uint16_t N>
 [[nodiscard]] uint16_t TextReadLine(TextFile& file, BoundedText<N>& line) {
   uint16_t length = line.length;  // as it was, should the read fail
@@ -89,7 +77,7 @@ template <uint16_t N>
 // place is found in the file as it is now, so a caller sharing the file holds its lock. The line goes
 // in one write, and the file at path, opened again, must then have the size that write gave it; a
 // failure puts the file back as it was, its length and every byte.
-[[nodiscard]] uint16_t TextAppendLine(TextFile& file, const BoundedText<79>& line, const char* path);
+[[nodiscard]] uint16_t TextAppendLine(TextFile& file, const BoundedText<LongestAppendedLine>& line, const char* path);
 
 // Writes out the buffer and puts the file's data on the disk.
 [[nodiscard]] uint16_t TextSync(TextFile& file);

@@ -95,7 +95,7 @@ void ClearScreen() {
   SendLine(Settings.AnsiFlag ? BoundedText<255>("\x1b[2J") : BoundedText<255>("^J"));
 }
 
-uint8_t PromptKey(const BoundedText<79>& prompt) {
+uint8_t PromptKey(const PromptText& prompt) {
   uint8_t key = ' ';
   SendText(prompt);
   if (Settings.LocalFlag) {
@@ -118,11 +118,11 @@ uint8_t PromptKey(const BoundedText<79>& prompt) {
   return key;
 }
 
-BoundedText<79> PromptLine(const BoundedText<79>& prompt) {
+AnswerLine PromptLine(const PromptText& prompt) {
   SendText(prompt);
-  BoundedText<79> answer;
+  AnswerLine answer;
   if (Settings.LocalFlag) {
-    answer.length = static_cast<uint8_t>(ReadKeyboardLine(answer.chars, 79));
+    answer.length = static_cast<uint8_t>(ReadKeyboardLine(answer.chars, AnswerLine::Capacity));
   } else {
     uint8_t byte = 0;
     for (;;) {

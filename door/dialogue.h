@@ -9,11 +9,17 @@
 inline constexpr uint16_t PollInterval = 50;  // milliseconds
 inline constexpr uint16_t PollLimit = 600;    // polls per wait: 30 seconds
 
+// A prompt: a longer text is cut to its first 79 bytes before it is sent.
+using PromptText = BoundedText<79>;
+// What PromptLine hands back: the first 79 bytes typed before the CR; the later ones are echoed and
+// dropped.
+using AnswerLine = BoundedText<79>;
+
 void SendText(const BoundedText<255>& text);
 void SendLine(const BoundedText<255>& text);
 void SetColour(char letter);
 // Appends the bytes that SetColour sends.
 void AppendColour(BoundedText<255>& text, char letter);
 void ClearScreen();
-uint8_t PromptKey(const BoundedText<79>& prompt);
-BoundedText<79> PromptLine(const BoundedText<79>& prompt);
+uint8_t PromptKey(const PromptText& prompt);
+AnswerLine PromptLine(const PromptText& prompt);

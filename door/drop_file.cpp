@@ -1,5 +1,5 @@
-// The drop file's readers: which file, its two DOOR.SYS forms, DOOR32.SYS and DORINFOn.DEF, and the
-// number rule.
+// The drop file's readers: which file, its two DOOR.SYS forms, DOOR32.SYS and DORINFOn.DEF, the
+// caller and the node they name, and the number rule.
 #include "door/drop_file.h"
 
 #include "base/console_note.h"
@@ -9,7 +9,12 @@
 #include "door/caller_link.h"
 #include "platform/platform.h"
 
+constinit CallerIdentity Caller;
+
 namespace {
+
+// The node --node gave; 0 for none.
+constinit uint16_t GivenNode = 0;
 
 int16_t DigitValue(uint8_t c, bool hex) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -58,6 +63,14 @@ bool DropFileAtEnd() {
 template <uint16_t N>
 void ReadDropLine(BoundedText<N>& line) {
   CheckIo(TextReadLine(DropFile, line), Where);
+}
+
+uint16_t NodeOf(const BoundedText<10>& line) { return static_cast<uint16_t>(ParseNumber(BoundedText<5>(line))); }
+
+void ForgetCaller() {
+  Caller.name.Clear();
+  Caller.realName.Clear();
+  Caller.node = 0;
 }
 
 void CloseDropFile() { CheckIo(TextClose(DropFile), Where); }
@@ -113,8 +126,8 @@ bool LongFormPort(const BoundedText<10>& line, int16_t* port) {
   return length > 0 && line[length - 1] == ':' && ComPort(line, static_cast<uint16_t>(length - 1), port);
 }
 
-// Takes the settings of a long DOOR.SYS, when the open drop file is one: line 2 the speed, line 19 the
-// minutes left, line 20 GR for ANSI graphics.
+// Takes the settings of a long DOOR.SYS, when the open drop file is one: line 2 the speed, line 4 the
+// node, line 10 the caller's name, line 19 the minutes left, line 20 GR for ANSI graphics.
 bool ReadLongForm() {
   CallSettings found;
   BoundedText<10> line;
@@ -125,8 +138,13 @@ bool ReadLongForm() {
   }
   bool named = LongFormPort(line, &found.PortNumber);
   for (; named && lines < LongFormLines && !DropFileAtEnd(); lines++) {
+    if (lines == 9 && platform::KeepsCallerNames) {
+      ReadDropLine(Caller.name);
+      continue;
+    }
     ReadDropLine(line);
     if (lines == 1) found.BaudRate = ParseNumber(BoundedText<5>(line));
+    if (lines == 3) Caller.node = NodeOf(line);
     if (lines == 18) found.MinutesLeft = ParseNumber(BoundedText<5>(line));
     if (lines == 19) found.AnsiFlag = line == BoundedText<2>("GR");
   }
@@ -162,48 +180,62 @@ void TellLocalForm() {
   platform::Exit(1);
 }
 
-// The first count lines of a drop file that must have as many, each cut to ten characters.
-void ReadFixedLines(BoundedText<10>* lines, uint16_t count, const char* tooFew) {
+// The first count lines of a drop file that must have as many: line name whole (to its bound) into
+// Caller.name and the line after it into Caller.realName, every other cut to ten characters.
+void ReadFixedLines(BoundedText<10>* lines, uint16_t count, const char* tooFew, uint16_t name) {
   OpenDropFile();
   for (uint16_t i = 0; i < count; i++) {
     if (DropFileAtEnd()) Malformed(tooFew);
-    ReadDropLine(lines[i]);
+    if (i == name && platform::KeepsCallerNames) ReadDropLine(Caller.name);
+    else if (i == name + 1 && platform::KeepsCallerNames) ReadDropLine(Caller.realName);
+    else ReadDropLine(lines[i]);
   }
   CloseDropFile();
 }
 
-// Line 1 the comm type (0 local, 1 serial, 2 telnet), line 2 the handle, line 3 the speed, line 9
-// the minutes left, line 10 the emulation (1 or more takes ANSI).
+// Line 1 the comm type (0 local, 1 serial, 2 telnet), line 2 the handle, line 3 the speed, line 6
+// the caller's real name, line 7 the handle, line 9 the minutes left, line 10 the emulation (1 or more
+// takes ANSI), line 11 the node. A comm type of 0 is a remote call all the same when the platform
+// finds the caller's connection under the handle: a board may write 0 for every caller.
 void ReadDoor32() {
   BoundedText<10> lines[11];
-  ReadFixedLines(lines, 11, "fewer than 11 lines");
+  ReadFixedLines(lines, 11, "fewer than 11 lines", 5);
+  // The real name comes first, then the handle.
+  BoundedText<CallerNameLength> alias = Caller.realName;
+  Caller.realName = Caller.name;
+  Caller.name = alias;
   uint32_t commType = 0, count = 0;
   if (!ParseCount(lines[0], 0, lines[0].Length(), &commType) || commType > 2)
     Malformed("line 1, the comm type, is not 0, 1 or 2");
-  // A board with no connection to hand over writes -1, as no descriptor is ever negative; a handle is
-  // looked at only when --line is not given.
+  // A board with no connection to hand over writes -1 (or 0), as no descriptor is ever negative.
   bool negative = lines[1][0] == '-';
   bool number = ParseCount(lines[1], negative, lines[1].Length(), &count);
   int32_t handle = number && !negative ? static_cast<int32_t>(count) : -1;
-  switch (platform::PrepareDoor32Line(static_cast<uint16_t>(commType), handle)) {
-    case platform::ErrNone: break;
-    case platform::ErrInvalidHandle:
-      Malformed(number ? "line 2, the handle, is not an open connection" : "line 2, the handle, is not a number");
-    default: Malformed("this program reads no DOOR32.SYS here; name the board's DOOR.SYS instead");
-  }
-  Settings.PortNumber = commType == 0 ? 0 : 1;
-  Settings.LocalFlag = commType == 0;
+  bool remote = false;
+  if (platform::PrepareDoor32Line(static_cast<uint16_t>(commType), handle, &remote) != platform::ErrNone)
+    Malformed(number ? "line 2, the handle, is not an open connection" : "line 2, the handle, is not a number");
+  Settings.PortNumber = remote ? 1 : 0;
+  Settings.LocalFlag = !remote;
   Settings.BaudRate = ParseNumber(BoundedText<5>(lines[2]));
   Settings.MinutesLeft = ParseNumber(BoundedText<5>(lines[8]));
   Settings.AnsiFlag = ParseNumber(BoundedText<5>(lines[9])) >= 1;
+  Caller.node = NodeOf(lines[10]);
 }
 
 // Line 4 the port (COM0 a local call, COM2 the second port, any other number the first), line 5 the
-// speed before its blank ("2400 BAUD,N,8,1"), line 10 the graphics (boards write 1 for high-bit
-// characters without colour, so 2 or more takes ANSI), line 12 the minutes left.
+// speed before its blank ("2400 BAUD,N,8,1"), lines 7 and 8 the caller's first and last name, line 10
+// the graphics (boards write 1 for high-bit characters without colour, so 2 or more takes ANSI), line
+// 12 the minutes left; the node is the n of the file's name.
 void ReadDorInfo() {
   BoundedText<10> lines[12];
-  ReadFixedLines(lines, 12, "fewer than 12 lines");
+  ReadFixedLines(lines, 12, "fewer than 12 lines", 6);
+  // The first name, then the last: one name, as the board shows it.
+  if (platform::KeepsCallerNames && !Caller.realName.Empty()) {
+    if (!Caller.name.Empty()) Caller.name.Append(' ');
+    Caller.name.AppendText(Caller.realName);
+    Caller.realName.Clear();
+  }
+  Caller.node = static_cast<uint16_t>(DropFilePath.text[platform::FolderLength(DropFilePath.text) + 7] - '0');
   if (!ComPort(lines[3], lines[3].Length(), &Settings.PortNumber)) Malformed("line 4 is not COM and a number");
   Settings.LocalFlag = Settings.PortNumber == 0;
   BoundedText<10> speed = lines[4];
@@ -240,16 +272,26 @@ bool EndsLikeDropFile(const char* word, uint16_t length) {
 
 bool NameDropFile(const char* path, uint16_t length) { return CopyFilePath(DropFilePath, path, length); }
 
+void GiveNode(uint16_t node) { GivenNode = node; }
+
 void ReadDropFile() {
   // A drop file with no line at all runs no group: these are the settings it gives.
   Settings = CallSettings{};
+  ForgetCaller();
   // Known by their names alone: eleven lines of DOOR32.SYS are a plausible DOOR.SYS too.
-  if (DropFileIs("DOOR32.SYS")) return ReadDoor32();
-  if (DropFileIs("DORINFO#.DEF")) return ReadDorInfo();
-  OpenDropFile();
-  if (!ReadLongForm()) {
-    ReadSixLineGroups();
-    if (platform::TellsDropFileForm && Settings.LocalFlag) TellLocalForm();
+  if (DropFileIs("DOOR32.SYS")) {
+    if (!platform::ReadsDoor32) Malformed("this program reads no DOOR32.SYS here; name the board's DOOR.SYS instead");
+    ReadDoor32();
   }
-  CloseDropFile();
+  else if (DropFileIs("DORINFO#.DEF")) ReadDorInfo();
+  else {
+    OpenDropFile();
+    if (!ReadLongForm()) {
+      ForgetCaller();
+      ReadSixLineGroups();
+      if (platform::TellsDropFileForm && Settings.LocalFlag) TellLocalForm();
+    }
+    CloseDropFile();
+  }
+  if (GivenNode != 0) Caller.node = GivenNode;
 }

@@ -22,16 +22,16 @@ void EndIfCarrierLost() {
 
 // Control bytes never reach a field: a Ctrl-Z would end the file's data for every reader, and an
 // escape sequence would be sent to every later caller who lists the entry.
-BoundedText<79> Ask(const BoundedText<79>& prompt) {
-  BoundedText<79> typed = PromptLine(prompt);
+AnswerLine Ask(const PromptText& prompt) {
+  AnswerLine typed = PromptLine(prompt);
   EndIfCarrierLost();
-  BoundedText<79> answer;
+  AnswerLine answer;
   for (uint16_t i = 0; i < typed.Length(); i++)
     if (!IsControlByte(typed[i])) answer.Append(typed[i]);
   return answer;
 }
 
-uint8_t AskKey(const BoundedText<79>& prompt) {
+uint8_t AskKey(const PromptText& prompt) {
   uint8_t key = PromptKey(prompt);
   EndIfCarrierLost();
   return key;

@@ -15,13 +15,14 @@ namespace {
 constexpr char VersionLine[] = "phonedoor " PHONEDOOR_VERSION;
 
 constexpr const char* HelpLines[] = {
-    "Usage: phonedoor [DROPFILE] [--directory PATH] [--line LINE] [--log FILE]",
+    "Usage: phonedoor [DROPFILE] [--directory PATH] [--node N] [--line LINE] ...",
     "A shared directory of bulletin boards' telephone numbers, run by the board as a door.",
     "",
     "  DROPFILE          DOOR.SYS, DOOR32.SYS or DORINFO1.DEF (default: DOOR.SYS in",
     "                    the current directory)",
     "  --directory PATH  the shared PHONE.LST, or its folder (default: the current",
     "                    directory, then each directory of PATH)",
+    "  --node N          the node (default: the drop file's)",
     "  --line LINE       the caller's line, as PHONEDOOR_COM1 names one (Linux)",
     "  --log FILE        the door's messages go to the end of FILE (Linux)",
     "  --help            show this and end",
@@ -73,6 +74,23 @@ void TakeDirectory(const char* value, uint16_t length) {
   Refuse("--directory", why, value);
 }
 
+bool IsNumber(const char* word) {
+  if (*word == '\0') return false;
+  for (; *word; word++)
+    if (*word < '0' || *word > '9') return false;
+  return true;
+}
+
+// A node number is the board's, as it numbers its nodes: digits only, from 1 to 65535.
+void TakeNode(const char* value, uint16_t) {
+  constexpr uint32_t NoNode = 0x10000;
+  uint32_t node = 0;
+  for (const char* c = value; *c && node < NoNode; c++)
+    node = *c >= '0' && *c <= '9' ? node * 10 + static_cast<uint32_t>(*c - '0') : NoNode;
+  if (node - 1 >= NoNode - 1) Refuse("--node", ": not a node number: ", value);
+  GiveNode(static_cast<uint16_t>(node));
+}
+
 constexpr char LineSwitch[] = "--line", LineTooLong[] = ": too long a value: ";
 constexpr char LogSwitch[] = "--log", LogNotWritten[] = ": the door cannot write to ";
 
@@ -101,6 +119,7 @@ constexpr Switch Switches[] = {
     {.name = "--help", .take = ShowHelp, .hasValue = false, .first = false},
     {.name = "--version", .take = ShowVersion, .hasValue = false, .first = false},
     {.name = "--directory", .take = TakeDirectory, .hasValue = true, .first = false},
+    {.name = "--node", .take = TakeNode, .hasValue = true, .first = false},
     {.name = LineSwitch,
      .take = TakeHandedOver<LineSwitch, platform::NameLine, LineTooLong>,
      .hasValue = true,
@@ -134,13 +153,6 @@ uint16_t TakeSwitch(const Switch& option, uint16_t at, uint16_t n, bool firstPas
   if (option.hasValue && at == ArgumentLength) NeedsValue(option);
   option.take(Argument + at, static_cast<uint16_t>(ArgumentLength - at));
   return n;
-}
-
-bool IsNumber(const char* word) {
-  if (*word == '\0') return false;
-  for (; *word; word++)
-    if (*word < '0' || *word > '9') return false;
-  return true;
 }
 
 // A word that is no switch: the drop file when it names a file, or when it is plainly a path (a

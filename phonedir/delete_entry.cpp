@@ -4,6 +4,7 @@
 
 #include "base/runtime_error.h"
 #include "base/text_file.h"
+#include "base/text_search.h"
 #include "door/caller_link.h"
 #include "door/dialogue.h"
 #include "phonedir/directory_file.h"
@@ -45,9 +46,10 @@ void CreateWorkFile() {
 // A network file system calls the directory file's handle stale when another machine replaced the
 // file: the pass ends there, as at the end of the data, and starts again from the beginning, once.
 constinit bool PassStale = false;
+constinit bool StartedAgain = false;
 
 bool ReadFailed(uint16_t error) {
-  if (platform::NetworkFolders && error == platform::ErrInvalidHandle && !StartedAgain) PassStale = true;
+  if (platform::NetworkFolders && !StartedAgain && error == platform::ErrInvalidHandle) PassStale = true;
   else CheckIo(error, "reading PHONE.LST");
   return PassStale;
 }
@@ -120,11 +122,13 @@ void DeleteEntry(BoundedText<NameWidth> name) {
   name.PadTo(NameWidth);
   while (!DirectoryAtItsEnd()) CarryOverLine(name);
   if (platform::NetworkFolders && PassStale) {
-    // The stale handle has nothing to lose; the work file is made again by the new pass.
+    // The stale handle has nothing to lose; the work file goes, and the new pass makes it again.
     StartedAgain = true;
     PassStale = false;
     (void)TextClose(Directory);
     (void)TextClose(Work);
+    RemoveWorkFile();
+    platform::SetCleanupHook(nullptr);
     UnlockDirectory();
     DeleteEntry(name);
     return;
@@ -140,6 +144,7 @@ void DeleteEntry(BoundedText<NameWidth> name) {
   // Only now is the work file the directory file, and its name free for the next node's delete.
   platform::SetCleanupHook(nullptr);
   UnlockDirectory();
+  if (platform::NetworkFolders) StartedAgain = false;
 }
 
 void AskAndDeleteEntry() {

@@ -2,18 +2,18 @@
 #include "phonedir/directory_file.h"
 
 #include "base/runtime_error.h"
+#include "base/text_search.h"
 #include "phonedir/main.h"
 #include "platform/platform.h"
 #include "network_folders.h"
 
 constinit DirectoryEntry Entry;
-constinit bool StartedAgain = false;
-constinit BoundedText<79> EntryLine;
+constinit DirectoryLine EntryLine;
 
 namespace {
 
 template <uint16_t N>
-void TakeColumns(const BoundedText<79>& line, uint16_t column, BoundedText<N>& field) {
+void TakeColumns(const DirectoryLine& line, uint16_t column, BoundedText<N>& field) {
   field.Clear();
   for (uint16_t i = column - 1; i < line.Length() && i < column - 1 + N; i++) field.Append(line[i]);
 }
@@ -58,8 +58,8 @@ void UpperBytes(uint8_t* chars, uint16_t length) {
     if (chars[i] >= 'a' && chars[i] <= 'z') chars[i] = static_cast<uint8_t>(chars[i] - 32);
 }
 
-BoundedText<79> ComposeEntryLine(const DirectoryEntry& entry) {
-  BoundedText<79> line;
+DirectoryLine ComposeEntryLine(const DirectoryEntry& entry) {
+  DirectoryLine line;
   line.AppendText(entry.Name);
   line.AppendText(BoundedText<2>("  "));
   line.AppendText(entry.Phone);
@@ -72,7 +72,7 @@ BoundedText<79> ComposeEntryLine(const DirectoryEntry& entry) {
   return line;
 }
 
-DirectoryEntry SplitEntryLine(const BoundedText<79>& line) {
+DirectoryEntry SplitEntryLine(const DirectoryLine& line) {
   DirectoryEntry entry;
   TakeColumns(line, NameColumn, entry.Name);
   TakeColumns(line, PhoneColumn, entry.Phone);
@@ -105,7 +105,7 @@ bool DirectoryAtEnd(TextFile& file) {
   return atEnd;
 }
 
-void ReadDirectoryLine(TextFile& file, BoundedText<79>& line) {
+void ReadDirectoryLine(TextFile& file, DirectoryLine& line) {
   CheckIo(TextReadLine(file, line), "reading PHONE.LST");
 }
 
@@ -144,15 +144,19 @@ bool OpenDirectoryForAppending(TextFile& file) {
   return true;
 }
 
+// The lock is held from here to the caller's UnlockDirectory.
+uint16_t AppendUnderLock(TextFile& file, const DirectoryLine& line) {
+  LockDirectory(file, OpenDirectoryForAppending);
+  return TextAppendLine(file, line, DirectoryPath.text);
+}
+
 // A handle that a network file system calls stale (another machine replaced the file) is given up,
 // and the append made again, once, from the lock on, where the file is opened afresh.
-void WriteDirectoryLine(TextFile& file, const BoundedText<79>& line) {
-  LockDirectory(file, OpenDirectoryForAppending);
-  uint16_t error = TextAppendLine(file, line, DirectoryPath.text);
-  if (platform::NetworkFolders && error == platform::ErrInvalidHandle && !StartedAgain) {
-    StartedAgain = true;
+void WriteDirectoryLine(TextFile& file, const DirectoryLine& line) {
+  uint16_t error = AppendUnderLock(file, line);
+  if (platform::NetworkFolders && error == platform::ErrInvalidHandle) {
     UnlockDirectory();
-    return WriteDirectoryLine(file, line);
+    error = AppendUnderLock(file, line);
   }
   CheckIo(error, "writing PHONE.LST");
   UnlockDirectory();

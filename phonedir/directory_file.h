@@ -16,13 +16,17 @@ struct DirectoryEntry {
   BoundedText<8> System;
 };
 
+// A line of the file as composed, read or written: a longer line read keeps its first 79 bytes.
+using DirectoryLine = BoundedText<79>;
+static_assert(DirectoryLine::Capacity <= LongestAppendedLine, "a directory line is appended whole");
+
 // Columns of the stored line, counted from 1.
 inline constexpr uint16_t NameColumn = 1, PhoneColumn = 23, BaudColumn = 37, HoursColumn = 44,
                           SystemColumn = 70;
 
 // The one shared entry, and the line buffers for a composed line and a line read.
 extern constinit DirectoryEntry Entry;
-extern constinit BoundedText<79> EntryLine;
+extern constinit DirectoryLine EntryLine;
 
 // Only a to z change: in place over a text's bytes, and as a copy of the same bound.
 void UpperBytes(uint8_t* chars, uint16_t length);
@@ -32,8 +36,8 @@ BoundedText<N> UpperText(BoundedText<N> text) {
   return text;
 }
 // name, "  ", phone, "  ", baud, "  ", hours, " ", system: the fields already in their stored forms.
-BoundedText<79> ComposeEntryLine(const DirectoryEntry& entry);
-DirectoryEntry SplitEntryLine(const BoundedText<79>& line);
+DirectoryLine ComposeEntryLine(const DirectoryEntry& entry);
+DirectoryEntry SplitEntryLine(const DirectoryLine& line);
 
 // The attributes of the directory file or its folder at path, as FileAttributes gives them; a file
 // system that does not answer ends the program with the run-time report, never taken for no file.
@@ -45,7 +49,7 @@ bool OpenDirectoryForReading(TextFile& file);
 // file that may not be written cannot be changed.
 bool OpenDirectoryForChange(TextFile& file);
 bool DirectoryAtEnd(TextFile& file);
-void ReadDirectoryLine(TextFile& file, BoundedText<79>& line);
+void ReadDirectoryLine(TextFile& file, DirectoryLine& line);
 // At the start of a line, passes over the lines that cannot hold the text (see TextSkipLinesWithout).
 void SkipDirectoryLinesWithout(TextFile& file, const BoundedText<20>& text);
 
@@ -54,14 +58,11 @@ void SkipDirectoryLinesWithout(TextFile& file, const BoundedText<20>& text);
 // DirectoryPath names is the one in file, reopened by the path when another took its name meanwhile.
 // False, and the lock given up, when reopen finds no file.
 bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file));
-// A change that found the directory file's handle stale under the lock (another machine replaced the
-// file) starts again from the lock, once in a call; the second time is the run-time report.
-extern constinit bool StartedAgain;
 void UnlockDirectory();
 
 // Opens the file for appending, creating it when it is missing (where a link points, when the path is
 // a link to a file not made yet); nothing in it changes yet.
 bool OpenDirectoryForAppending(TextFile& file);
 // Under the lock, the line goes after the last line of the file as it is then (see TextAppendLine).
-void WriteDirectoryLine(TextFile& file, const BoundedText<79>& line);
+void WriteDirectoryLine(TextFile& file, const DirectoryLine& line);
 void CloseDirectory(TextFile& file);

@@ -72,7 +72,7 @@ BoundedText<255> RowText(const DirectoryEntry& entry) {
 }
 
 // The characters of a stored line from a column on, cut to width, are the wanted text.
-bool ColumnsAre(const BoundedText<79>& line, uint16_t column, uint16_t width, const BoundedText<20>& wanted) {
+bool ColumnsAre(const DirectoryLine& line, uint16_t column, uint16_t width, const BoundedText<20>& wanted) {
   uint16_t from = column - 1;
   uint16_t count = line.Length() > from ? line.Length() - from : 0;
   if (count > width) count = width;
@@ -82,11 +82,11 @@ bool ColumnsAre(const BoundedText<79>& line, uint16_t column, uint16_t width, co
   return true;
 }
 
-bool Occurs(const BoundedText<20>& text, const BoundedText<79>& line) {
+bool Occurs(const BoundedText<20>& text, const DirectoryLine& line) {
   return text.Empty() || FindText(line.chars, uint16_t{0}, line.Length(), text.chars, text.Length()) < line.Length();
 }
 
-bool Matches(ListingKind kind, const BoundedText<20>& wanted, const BoundedText<79>& line) {
+bool Matches(ListingKind kind, const BoundedText<20>& wanted, const DirectoryLine& line) {
   switch (kind) {
     case ListingKind::Every: return true;
     case ListingKind::AreaCode: return ColumnsAre(line, PhoneColumn, AreaCodeWidth, wanted);
@@ -112,7 +112,7 @@ BoundedText<20> AskFor(ListingKind kind) {
 }
 
 // A blank line, then the question in yellow; the key the caller gives.
-uint8_t AskKey(const BoundedText<79>& question) {
+uint8_t AskKey(const PromptText& question) {
   SendLine("  ");
   InColour('Y');
   return PromptKey(question);

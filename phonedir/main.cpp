@@ -21,7 +21,10 @@ using Operation = void (*)();
 // The operations of choices "1" to "6"; an empty slot just redraws the menu.
 constexpr Operation ChoiceTable[6] = {AddEntry, AskAndDeleteEntry, ListAllEntries, ListByAreaCode, ListByBoardType, SearchEntries};
 
-constexpr BoundedText<79> MenuLines[7] = {
+// A row of the menu screen: short of the 80th column, where a terminal wraps.
+using MenuRow = BoundedText<79>;
+
+constexpr MenuRow MenuLines[7] = {
     "          1.  Add a new telephone number",
     "          2.  Delete an existing telephone number",
     "          3.  List all the telephone numbers",
@@ -122,7 +125,7 @@ void MainMenu() {
     if (Settings.AnsiFlag) SetColour('C');
     SendBlankLines();
     if (Settings.AnsiFlag) SetColour('Y');
-    for (const BoundedText<79>& line : MenuLines) SendLine(line);
+    for (const MenuRow& line : MenuLines) SendLine(line);
     SendLine("  ");
     if (Settings.AnsiFlag) SetColour('G');
     uint8_t choice = PromptKey("          Your choice (1-7): ");

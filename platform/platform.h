@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "file_block.h"
+#include "platform_traits.h"
 
 namespace platform {
 
@@ -119,10 +119,10 @@ enum : uint8_t { AttrReadOnly = 0x01, AttrVolume = 0x08, AttrDirectory = 0x10 };
 // may change that one may change this one too. Linux: the permission bits of like, where it exists
 // (else the creation's 0666 less the umask stay). DOS, which has no owners, changes nothing.
 [[nodiscard]] uint16_t FileShareLike(FileHandle handle, const char* like);
-// Counts run up to FileBlockSize (file_block.h, which the platform's build finds).
+// Counts run up to FileBlockSize (platform_traits.h, which the platform's build finds).
 [[nodiscard]] uint16_t FileRead(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount* got);
 [[nodiscard]] uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, ByteCount count);
-// Sizes and positions are FileOffset (file_block.h), as wide as the system's files.
+// Sizes and positions are FileOffset (platform_traits.h), as wide as the system's files.
 [[nodiscard]] uint16_t FileSize(FileHandle handle, FileOffset* size);
 [[nodiscard]] uint16_t FileSeek(FileHandle handle, FileOffset position);
 // Cuts the file at the current position.
@@ -196,13 +196,14 @@ struct Line {
 // The lines of this machine.
 const Line& MachineLine();
 
-// Prepares the line that a DOOR32.SYS names, before the port is opened. Comm type 0 (a local call)
-// and 1 (serial: the first port as this machine has it) need nothing, nor does any comm type when
-// --line named the line. Comm type 2 puts the first port on the connection the board opened to the
-// caller and left to the door under handle (-1 when line 2 holds no number, or a negative one),
-// spoken to as telnet (Linux: an inherited descriptor, as PHONEDOOR_COM1=telnet:N, whatever its
-// number). ErrInvalidHandle when handle is no connected socket; ErrInvalidFunction on a system that
-// takes no DOOR32.SYS (DOS).
-uint16_t PrepareDoor32Line(uint16_t commType, int32_t handle);
+// Prepares the line that a DOOR32.SYS names, before the port is opened, on a system that reads one
+// (ReadsDoor32); *remote says whether the call is a remote one. Comm type 1 (serial: the first port as
+// this machine has it) needs nothing, nor does any comm type when --line named the line. Comm type 2
+// puts the first port on the connection the board opened to the caller and left to the door under
+// handle (-1 when line 2 holds no number, or a negative one), spoken to as telnet (Linux: an inherited
+// descriptor, as PHONEDOOR_COM1=telnet:N, whatever its number); ErrInvalidHandle when handle is no
+// connected socket. Comm type 0 is a local call, unless handle is a connected socket: then it is a
+// remote call as comm type 2's, since a board that hands its caller over may write 0 for every call.
+uint16_t PrepareDoor32Line(uint16_t commType, int32_t handle, bool* remote);
 
 }  // namespace platform

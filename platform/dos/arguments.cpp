@@ -1,5 +1,5 @@
 // The command line on DOS: the words of the command tail in the PSP (a length byte at 80h, then the
-// text up to a CR), split at blanks and tabs, with no quoting. DOOR32.SYS, --line and --log are not taken here.
+// text up to a CR), split at blanks and tabs, with no quoting. --line and --log are not taken here.
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
 
@@ -52,8 +52,6 @@ uint16_t GetArgument(uint16_t n, char* out, uint16_t cap) {
   for (uint16_t i = 0; i < length && i < cap; i++) out[i] = static_cast<char>(TailByte(static_cast<uint16_t>(start + i)));
   return length;
 }
-
-uint16_t PrepareDoor32Line(uint16_t, int32_t) { return ErrInvalidFunction; }
 
 // A DOS door's line is the PC's serial port, and its messages go to standard error.
 uint16_t NameLine(const char*) { return ErrInvalidFunction; }

@@ -1,6 +1,7 @@
 // The fd:N line: a descriptor inherited from the board (a connected socket or a terminal), raw bytes
 // both ways. The carrier holds until the far side closes.
 #include "platform/posix/output.h"
+#include "platform/posix/pacing.h"
 #include "platform/posix/port_driver.h"
 
 namespace posix {

@@ -12,6 +12,7 @@
 #include "platform/posix/console.h"
 #include "platform/posix/messages.h"
 #include "platform/posix/output.h"
+#include "platform/posix/pacing.h"
 #include "platform/posix/port_driver.h"
 
 namespace posix {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/posix/output.h"
+#include "platform/posix/pacing.h"
 #include "platform/posix/port_driver.h"
 #include "platform/posix/telnet.h"
 

@@ -17,6 +17,7 @@
 #include "platform/posix/line_connect.h"
 #include "platform/posix/messages.h"
 #include "platform/posix/output.h"
+#include "platform/posix/pacing.h"
 #include "platform/posix/port_driver.h"
 
 namespace posix {
@@ -173,9 +174,11 @@ uint16_t platform::NameLine(const char* value) {
   return ErrNone;
 }
 
-uint16_t platform::PrepareDoor32Line(uint16_t commType, int32_t handle) {
-  if (commType != 2 || posix::Named[0] != '\0') return ErrNone;
-  if (!posix::IsConnectedSocket(handle)) return ErrInvalidHandle;
+uint16_t platform::PrepareDoor32Line(uint16_t commType, int32_t handle, bool* remote) {
+  bool connected = posix::IsConnectedSocket(handle);
+  *remote = commType != 0 || connected;
+  if (commType == 1 || !*remote || posix::Named[0] != '\0') return ErrNone;
+  if (!connected) return ErrInvalidHandle;
   std::snprintf(posix::HandedOver, sizeof posix::HandedOver, "telnet:%d", static_cast<int>(handle));
   return ErrNone;
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/sysop_text.h"
 #include "platform/platform.h"
 #include "platform/posix/output.h"
 
@@ -17,12 +18,15 @@ namespace {
 
 int Log = -1;
 
+// A message of Tell's bound, every byte of it escaped.
+constexpr uint16_t EscapedCap = 4 * 512 + 1;
+
 void WriteText(int fd, const char* text) {
   posix::WriteAll(fd, reinterpret_cast<const uint8_t*>(text), static_cast<int>(std::strlen(text)));
 }
 
 void WriteLogLine(const char* text) {
-  char line[1024];
+  char line[64 + EscapedCap];
   time_t now = time(nullptr);
   tm local;
   localtime_r(&now, &local);
@@ -47,11 +51,14 @@ uint16_t NameLog(const char* path) {
   return ErrNone;
 }
 
+// Escaped, so that no text from outside can end the line, forge another or steer the sysop's terminal.
 void ConsoleMessage(const char* text) {
   posix::FlushOutput();
-  if (Log >= 0) return WriteLogLine(text);
+  char escaped[EscapedCap];
+  EscapeText(text, escaped, sizeof escaped);
+  if (Log >= 0) return WriteLogLine(escaped);
   if (posix::SharesTheLine(STDERR_FILENO)) return;
-  WriteText(STDERR_FILENO, text);
+  WriteText(STDERR_FILENO, escaped);
   WriteText(STDERR_FILENO, "\n");
 }
 

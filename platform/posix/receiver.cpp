@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "platform/posix/messages.h"
 #include "platform/posix/output.h"
+#include "platform/posix/pacing.h"
 #include "platform/posix/port_driver.h"
 
 namespace posix {

@@ -32,6 +32,11 @@ const char* SharedMountKind(long type) {
   return nullptr;
 }
 
+const char* SharedMountKindOf(const char* path) {
+  struct statfs status;
+  return statfs(path, &status) < 0 ? nullptr : SharedMountKind(static_cast<long>(status.f_type));
+}
+
 bool OnSharedMount(int fd, dev_t device) {
   static dev_t known = 0;
   static bool shared = false;

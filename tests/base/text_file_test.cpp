@@ -1,5 +1,6 @@
 // The DOS text-file rules and the bounded text they read into.
 #include "base/text_file.h"
+#include "base/text_search.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ class TextFileTest : public ::testing::Test {
       bool atEnd = false;
       EXPECT_EQ(TextAtEnd(file, &atEnd), 0);
       if (atEnd) break;
-      BoundedText<79> line;
+      BoundedText<LongestAppendedLine> line;
       EXPECT_EQ(TextReadLine(file, line), 0);
       count++;
       std::string read(reinterpret_cast<const char*>(line.chars), line.length);
@@ -76,7 +77,7 @@ std::string AppendNew(const std::string& before, LineEnds lineEnds = LineEnds::C
   TextFile file;
   EXPECT_EQ(TextOpenReadWrite(file, "T.TXT", lineEnds), 0);
   EXPECT_EQ(fake::ReadFile("T.TXT"), before) << "the opening changes nothing";
-  EXPECT_EQ(TextAppendLine(file, BoundedText<79>("new"), "T.TXT"), 0);
+  EXPECT_EQ(TextAppendLine(file, BoundedText<LongestAppendedLine>("new"), "T.TXT"), 0);
   EXPECT_EQ(TextClose(file), 0);
   return fake::ReadFile("T.TXT");
 }
@@ -87,7 +88,7 @@ TEST(BoundedTextTest, KeepsTheFirstNBytesSilently) {
   EXPECT_TRUE(text == BoundedText<5>("11520"));
   text.Append('x');
   EXPECT_EQ(text.Length(), 5);
-  BoundedText<3> cut(BoundedText<79>("abcdef"));
+  BoundedText<3> cut(BoundedText<LongestAppendedLine>("abcdef"));
   EXPECT_TRUE(cut == BoundedText<3>("abc"));
   BoundedText<255> longest;
   for (int i = 0; i < 300; i++) longest.Append('a');
@@ -326,7 +327,7 @@ TEST_F(TextFileTest, AFailedAppendLeavesTheFileAsItWas) {
     ASSERT_EQ(TextOpenReadWrite(file, "T.TXT"), 0);
     {
       fake::FileSizeLimit full(before.size() + 8);
-      EXPECT_EQ(TextAppendLine(file, BoundedText<79>(line.data(), 79), "T.TXT"), platform::ErrDiskWrite) << before;
+      EXPECT_EQ(TextAppendLine(file, BoundedText<LongestAppendedLine>(line.data(), 79), "T.TXT"), platform::ErrDiskWrite) << before;
     }
     ASSERT_EQ(TextClose(file), 0);
     EXPECT_EQ(fake::ReadFile("T.TXT"), before);

@@ -48,6 +48,7 @@ PHONEDOOR_SOAK_SECONDS=${SOAK_SECONDS:-120} PHONEDOOR_SOAK_NAME=calm "$program" 
 # run ends, so that no door is killed inside a FUSE call.
 say "doors on every mount for ${FAULT_SECONDS:-220} s, with faults"
 PHONEDOOR_SOAK_SECONDS=${FAULT_SECONDS:-220} PHONEDOOR_SOAK_NAME=faults PHONEDOOR_SOAK_FAULTS=1 \
+  PHONEDOOR_SOAK_HEALED="$state/healed" \
   setsid "$program" --gtest_filter='SoakTest.*' &
 driver=$!
 sleep 20; say "killing the brick of host 2"; kill_brick 2
@@ -56,7 +57,9 @@ sleep 20; say "killing the FUSE client of mount 3"; kill_client 3
 sleep 15; say "mounting it again"; remount 3 || say "mount 3 did not come back"
 sleep 20; say "cutting host 1 off for 55 s (the ping timeout is 42 s)"; cut_host 1
 sleep 55; say "its link back"; restore_host 1
+# The doors end on their own; the file is read once the volume has healed.
+wait_until 180 healed && say "the volume has healed" || { say "the volume did not heal within 180 s"; failed=1; }
+touch "$state/healed"
 wait "$driver" || failed=1
 driver=""
-wait_until 120 healed && say "the volume has healed" || { say "the volume did not heal within 120 s"; failed=1; }
 exit $failed

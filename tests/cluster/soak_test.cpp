@@ -37,11 +37,17 @@ constexpr int CallBoundMs = 90000;
 struct Record {
   std::mutex mutex;
   std::set<std::string> accepted, uncertain;         // added names
+  std::map<std::string, std::string> when;           // an add or delete: its mount and second
   std::set<std::string> deleted, uncertainDeletes;   // names
   std::set<std::string> known, knownRows;            // every stored line that may be there, its row
   std::map<std::string, int> errors;                 // run-time report numbers
   int listings = 0, tornRows = 0;
+  Clock::time_point start = Clock::now();
 };
+
+std::string Since(const Record& run) {
+  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - run.start).count());
+}
 
 std::string NameOf(const std::string& stored) { return stored.substr(0, stored.find_last_not_of(' ', 19) + 1); }
 
@@ -115,6 +121,7 @@ void RunNode(int node, size_t mount, unsigned seed, const cluster::VolumeFolder&
         alive = cluster::WaitForMenu(door, menus + 1, CallBoundMs);
         std::lock_guard<std::mutex> hold(run.mutex);
         (alive ? run.accepted : run.uncertain).insert(name);
+        run.when[name] += " added on mount " + std::to_string(mount + 1) + " at " + Since(run) + " s";
         if (alive) mine.push_back(name);
       } else if (kind < 7) {
         std::string name;
@@ -128,6 +135,8 @@ void RunNode(int node, size_t mount, unsigned seed, const cluster::VolumeFolder&
         alive = cluster::WaitForMenu(door, menus + 1, CallBoundMs);
         std::lock_guard<std::mutex> hold(run.mutex);
         (alive ? run.deleted : run.uncertainDeletes).insert(name);
+        run.when[name] += std::string(alive ? " deleted" : " deleted maybe") + " on mount " + std::to_string(mount + 1) +
+                          " at " + Since(run) + " s";
       } else {
         alive = ListAll(door, run) && cluster::WaitForMenu(door, menus + 1, CallBoundMs);
       }
@@ -179,7 +188,14 @@ TEST(SoakTest, DoorsOnEveryMountLoseNothing) {
     doors.emplace_back([&, node] { RunNode(node, static_cast<size_t>(node) % mounts.size(), seed, folder, until, run); });
   for (std::thread& door : doors) door.join();
 
+  // After faults the volume heals first (the script says when), so that every mount reads one file.
+  if (const char* healed = std::getenv("PHONEDOOR_SOAK_HEALED")) {
+    auto wait = Clock::now() + std::chrono::seconds(300);
+    while (access(healed, F_OK) != 0 && Clock::now() < wait) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
   std::string bytes = folder.PhoneList(0);
+  for (size_t mount = 1; mount < mounts.size(); mount++)
+    EXPECT_EQ(folder.PhoneList(mount), bytes) << "mount " << mount + 1 << " reads another file than mount 1";
   std::map<std::string, int> times;
   int torn = 0;
   for (const std::string& line : SplitLines(bytes)) {
@@ -187,16 +203,21 @@ TEST(SoakTest, DoorsOnEveryMountLoseNothing) {
     times[NameOf(line)]++;
   }
   int lost = 0, back = 0, twice = 0;
-  for (const std::string& name : run.accepted)
-    if (!run.deleted.count(name) && !run.uncertainDeletes.count(name) && times[name] != 1) lost += times[name] == 0;
-  for (const auto& [name, count] : times) twice += count > 1;
-  for (const std::string& name : run.deleted) back += times.count(name) && times[name] > 0;
-  for (int i = 0; i < StartingBoards; i++) {
-    std::string name = "S" + std::to_string(i);
-    if (!run.deleted.count(name) && !run.uncertainDeletes.count(name)) lost += times[name] != 1;
-  }
+  std::string which;
+  auto missing = [&](const std::string& name, int& count) {
+    count++;
+    which += "\n  " + name + ":" + run.when[name];
+  };
+  std::vector<std::string> kept(run.accepted.begin(), run.accepted.end());
+  for (int i = 0; i < StartingBoards; i++) kept.push_back("S" + std::to_string(i));
+  for (const std::string& name : kept)
+    if (!run.deleted.count(name) && !run.uncertainDeletes.count(name) && times[name] == 0) missing(name, lost);
+  for (const auto& [name, count] : times)
+    if (count > 1) missing(name, twice);
+  for (const std::string& name : run.deleted)
+    if (times.count(name) && times[name] > 0) missing(name, back);
   std::string figures = Figures(run, lost, back, torn, twice);
-  std::printf("%s\n", figures.c_str());
+  std::printf("%s%s\n", figures.c_str(), which.c_str());
   RecordProperty("figures", figures);
   EXPECT_GT(run.accepted.size(), 0u);
   EXPECT_EQ(lost, 0) << figures;

@@ -116,7 +116,12 @@ host_pids() { ip netns pids "$(host_ns "$1")" 2>/dev/null | while read -r pid; d
 
 kill_brick() { host_pids "$1" glusterfsd | xargs -r kill -KILL; }
 restart_bricks() { gluster_cli 1 volume start $volume force >/dev/null; }
-kill_client() { kill -KILL "$(cat "$state/h$1/client.pid")"; }
+kill_client() {
+  local pid
+  pid=$(cat "$state/h$1/client.pid")
+  { kill -KILL "$pid" && wait "$pid"; } 2>/dev/null
+  return 0
+}
 remount() {
   umount -l "$(mount_path "$1")" 2>/dev/null
   mount_volume "$1"

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Str(const BoundedText<79>& text) { return std::string(reinterpret_cast<const char*>(text.chars), text.length); }
+std::string Str(const AnswerLine& text) { return std::string(reinterpret_cast<const char*>(text.chars), text.length); }
 
 class DialogueTest : public ::testing::Test {
  protected:

@@ -116,8 +116,12 @@ TEST_F(DropFileTest, ANamedDoor32SysSetsTheLineFromItsCommType) {
     int16_t port;
     bool ansi;
     int32_t handle;  // as the platform is given it
+    bool connected = false;  // whether the platform finds a caller's connection under it
   } cases[] = {
       {"comm type 0 is local", "DOOR32.SYS", Door32("0", "0"), 0, true, 0},
+      {"comm type 0 of a handle of -1 is local", "DOOR32.SYS", Door32("0", "-1"), 0, true, -1},
+      // A board that writes 0 for every caller, and hands the caller over all the same.
+      {"comm type 0 over a caller's connection is remote", "DOOR32.SYS", Door32("0", "4"), 1, true, 4, true},
       {"comm type 1 is the first port", "door32.sys", Door32("1", "4", "0"), 1, false, 4},
       {"comm type 2 hands over the handle", "Door32.Sys", Door32("2", "7"), 1, true, 7},
       {"an emulation above 1 is ANSI", "DOOR32.SYS", Door32("2", "7", "4"), 1, true, 7},
@@ -127,6 +131,7 @@ TEST_F(DropFileTest, ANamedDoor32SysSetsTheLineFromItsCommType) {
   };
   for (const Case& c : cases) {
     fake::Reset();
+    fake::TheDoor32Line.connected = c.connected;
     fake::WriteFile(c.name, c.bytes);
     ASSERT_TRUE(NameDropFile(c.name.data(), static_cast<uint16_t>(c.name.size()))) << c.what;
     ASSERT_EQ(fake::RunUntilExit(ReadDropFile), -1) << c.what;
@@ -156,8 +161,6 @@ TEST_F(DropFileTest, AMalformedDoor32SysEndsWithOneLineAndStatus1) {
       {"a handle that is not open", Door32("2", "7"), platform::ErrInvalidHandle,
        "line 2, the handle, is not an open connection"},
       {"a handle of -1", Door32("2", "-1"), platform::ErrInvalidHandle, "line 2, the handle, is not an open connection"},
-      {"a system without DOOR32.SYS", Door32("0", "0"), platform::ErrInvalidFunction,
-       "this program reads no DOOR32.SYS here; name the board's DOOR.SYS instead"},
   };
   for (const Case& c : cases) {
     fake::Reset();
@@ -253,6 +256,49 @@ TEST_F(DropFileTest, ANamedFileIsReadInTheFormItsNameSays) {
   ASSERT_TRUE(NameDropFile("DORINFO1.DEF/NODE.SYS", 21));
   ASSERT_EQ(fake::RunUntilExit(ReadDropFile), -1);
   EXPECT_EQ(Settings.BaudRate, 1200);
+}
+
+// Who the call is for: each form's names and node as the board wrote them, --node over the file's.
+TEST_F(DropFileTest, TheCallerAndTheNodeComeFromTheFormsThatCarryThem) {
+  std::string longForm = LongDoorSys("COM1:", 52);
+  auto withLine = [](std::string bytes, int n, const std::string& line) {
+    size_t at = 0;
+    for (int i = 1; i < n; i++) at = bytes.find("\r\n", at) + 2;
+    return bytes.replace(at, bytes.find("\r\n", at) - at, line);
+  };
+  const std::string fortyFive(45, 'N');
+  struct Case {
+    const char* what;
+    std::string name, bytes, callerName, realName;
+    uint16_t node;
+  } cases[] = {
+      {"the long DOOR.SYS", "DOOR.SYS", withLine(withLine(longForm, 4, "3"), 10, "Jo Caller"), "Jo Caller", "", 3},
+      {"a long name is cut to its bound", "DOOR.SYS", withLine(longForm, 10, fortyFive), fortyFive.substr(0, 40), "", 0},
+      {"the board's bytes are kept as they are", "DOOR.SYS", withLine(longForm, 10, "\x1b[2J\x7f"), "\x1b[2J\x7f", "", 0},
+      {"a node that is no number", "DOOR.SYS", withLine(longForm, 4, "one"), "x", "", 0},
+      {"the six-line DOOR.SYS names nobody", "DOOR.SYS", "x\r\n1\r\n2400\r\n30\r\nG\r\nSYSOP\r\n", "", "", 0},
+      {"thirty lines are six-line groups", "DOOR.SYS", withLine(LongDoorSys("COM1:", 30), 4, "3"), "", "", 0},
+      {"DOOR32.SYS: the handle, the real name", "DOOR32.SYS", Door32("2", "7"), "Jo", "Jo Caller", 1},
+      {"DORINFO3.DEF: first and last name", "DORINFO3.DEF", DorInfo("COM1"), "JO CALLER", "", 3},
+      {"an empty last name", "dorinfo9.def", withLine(DorInfo("COM1"), 8, ""), "JO", "", 9},
+      {"an empty first name", "DORINFO1.DEF", withLine(DorInfo("COM1"), 7, ""), "CALLER", "", 1},
+  };
+  for (uint16_t given : {0, 12}) {
+    for (const Case& c : cases) {
+      fake::Reset();
+      Caller.name = BoundedText<CallerNameLength>("earlier");
+      Caller.node = 99;
+      fake::WriteFile(c.name, c.bytes);
+      ASSERT_TRUE(NameDropFile(c.name.data(), static_cast<uint16_t>(c.name.size()))) << c.what;
+      GiveNode(given);
+      ASSERT_EQ(fake::RunUntilExit(ReadDropFile), -1) << c.what << ": " << fake::TheConsole.messages;
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(Caller.name.chars), Caller.name.Length()), c.callerName) << c.what;
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(Caller.realName.chars), Caller.realName.Length()), c.realName)
+          << c.what;
+      EXPECT_EQ(Caller.node, given ? given : c.node) << c.what;
+    }
+  }
+  GiveNode(0);
 }
 
 TEST_F(DropFileTest, ANamedFileThatIsNotThereIsTheRunTimeReportOfError2) {

@@ -146,6 +146,12 @@ TEST_P(CommandLineTest, SetUpMistakesEndTheDoorBeforeTheCallerSeesAnything) {
       {"a mistyped drop file in a folder", {noEnding}, 2,
        {"Cannot open the drop file " + noEnding, "Runtime error 002 at ReadDropFile."}},
       {"a drop file longer than any path", {longest}, 1, {("Drop file: too long a path: " + longest).substr(0, 511)}},
+      {"--node with nothing after it", {"--node"}, 1, {"--node needs a value"}},
+      {"--node 0", {"--node", "0"}, 1, {"--node: not a node number: 0"}},
+      {"--node past 65535", {"--node=65536"}, 1, {"--node: not a node number: 65536"}},
+      {"--node far past 65535", {"--node=99999999999"}, 1, {"--node: not a node number: 99999999999"}},
+      {"--node with a sign", {"--node", "+2"}, 1, {"--node: not a node number: +2"}},
+      {"--node with a letter after", {"--node", "2a"}, 1, {"--node: not a node number: 2a"}},
   };
   // Only Linux passes an empty word.
   if (GetParam() == Program::Linux) cases.push_back({"--directory of an empty word", {"--directory", ""}, 1, {"--directory needs a value"}});
@@ -178,8 +184,8 @@ TEST_P(CommandLineTest, AnswersAndArgumentsPassedOver) {
   std::vector<Case> cases = {
       {"--version", {"--version"}, false, "phonedoor " PHONEDOOR_VERSION, ""},
       {"--help after a node number", {"2", "--help"}, false,
-       "Usage: phonedoor [DROPFILE] [--directory PATH] [--line LINE] [--log FILE]", ""},
-      {"an unknown option", {"--node=3"}, true, "", "Argument --node=3: not an existing drop file nor an option; passed over"},
+       "Usage: phonedoor [DROPFILE] [--directory PATH] [--node N] [--line LINE] ...", ""},
+      {"an unknown option", {"--nodes=3"}, true, "", "Argument --nodes=3: not an existing drop file nor an option; passed over"},
       {"a switch of this system's kind", {unknownSwitch}, true, "",
        "Argument " + unknownSwitch + ": not an existing drop file nor an option; passed over"},
       {"a folder", {folder}, true, "", "Argument " + folder + ": not an existing drop file nor an option; passed over"},

@@ -29,17 +29,19 @@ namespace fs = std::filesystem;
 constexpr uint16_t NotFound = platform::ErrFileNotFound, NoFolder = platform::ErrPathNotFound,
                    InvalidHandle = platform::ErrInvalidHandle, Denied = platform::ErrAccessDenied,
                    NotSameDevice = platform::ErrNotSameDevice, LockHeld = platform::ErrLockViolation,
-                   Exists = platform::ErrFileExists, ReadFault = platform::ErrDiskRead, DiskFull = platform::ErrDiskWrite;
+                   Exists = platform::ErrFileExists, ReadFault = platform::ErrDiskRead, DiskFull = platform::ErrDiskWrite,
+                   NotReady = platform::ErrNotReady;
 
-// What each call can fail with: not there, refused, a full disk, an I/O error.
+// What each call can fail with: not there, refused, a full disk, an I/O error, a network file system
+// that does not answer or calls the handle stale.
 const std::map<std::string, std::vector<uint16_t>> ErrorsOf = {
-    {"open for reading", {NotFound, NoFolder, Denied, ReadFault}},
-    {"open for writing", {NotFound, NoFolder, Denied, ReadFault}},
+    {"open for reading", {NotFound, NoFolder, Denied, ReadFault, NotReady}},
+    {"open for writing", {NotFound, NoFolder, Denied, ReadFault, NotReady}},
     {"create", {NoFolder, Denied, DiskFull}},
     {"create new", {NoFolder, Denied, Exists, DiskFull}},
     {"share like", {Denied}},
-    {"read", {ReadFault}},
-    {"write", {Denied, DiskFull}},
+    {"read", {ReadFault, InvalidHandle, NotReady}},
+    {"write", {Denied, DiskFull, NotReady}},
     {"size", {InvalidHandle, ReadFault}},
     {"seek", {InvalidHandle, ReadFault}},
     {"truncate", {Denied, DiskFull}},
@@ -49,7 +51,7 @@ const std::map<std::string, std::vector<uint16_t>> ErrorsOf = {
     {"rename", {NotFound, Denied, NotSameDevice, DiskFull}},
     {"attributes", {NotFound, Denied, ReadFault}},
     {"resolve", {NotFound, NoFolder, Denied}},
-    {"lock", {LockHeld, Denied}},
+    {"lock", {LockHeld, Denied, NotReady}},
     {"unlock", {LockHeld}},
     {"is named", {InvalidHandle, ReadFault}},
 };
@@ -171,6 +173,36 @@ TEST(FileFaultsTest, NoFailingFileCallLosesOrHalfMakesAChange) {
     }
   }
   std::printf("file faults: %d trials\n", trials);
+}
+
+// A network file system calls the directory file's handle stale once another machine has replaced
+// the file. Met once by a read under the lock, the change starts again and is made; met by every
+// read, it is the run-time report 006 with nothing changed and no work file left.
+TEST(FileFaultsTest, AStaleHandleUnderTheLockStartsTheChangeAgainOnce) {
+  for (const Operation& operation : Operations) {
+    if (operation.before == "missing") continue;
+    const std::vector<std::string> calls = Try(operation, 0, 0, false).made;
+    int stale = 0;
+    for (size_t n = 1; n <= calls.size(); n++) {
+      if (calls[n - 1] != "read") continue;
+      SCOPED_TRACE(std::string(operation.what) + ": call " + std::to_string(n));
+      const Trial once = Try(operation, static_cast<int>(n), InvalidHandle, false);
+      EXPECT_EQ(once.status, 0);
+      EXPECT_EQ(once.data, operation.changed);
+      EXPECT_FALSE(once.workFileLeft);
+      stale++;
+    }
+    EXPECT_GT(stale, 0) << operation.what;
+    remote::StartCall(false);
+    fake::WriteFile("PHONE.LST", operation.before);
+    std::set<std::string> open = Descriptors();
+    faults::ArmEvery("read", InvalidHandle);
+    EXPECT_EQ(fake::RunUntilExit(operation.run), InvalidHandle) << operation.what;
+    faults::Arm();
+    CloseAllBut(open);
+    EXPECT_EQ(Data("PHONE.LST"), operation.before.substr(0, operation.before.find('\x1a'))) << operation.what;
+    EXPECT_FALSE(fs::exists("TEMP.lst")) << operation.what;
+  }
 }
 
 // Another node makes the lock file between this one's opening and its creation, and then it is gone

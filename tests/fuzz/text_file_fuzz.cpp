@@ -2,13 +2,14 @@
 // line read whole, in bounded reads and in pieces; a search that skips the lines without its text;
 // the append opening's cut and line end; the columns of a split line. The first byte picks the line
 // ends, the read bound and the searched text, the rest is the file. The blocks are 64 bytes
-// (small_block/file_block.h), so that every input crosses block borders.
+// (small_block/platform_traits.h), so that every input crosses block borders.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/text_file.h"
+#include "base/text_search.h"
 #include "phonedir/directory_file.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/fake_platform.h"
@@ -132,7 +133,7 @@ void CheckAppend(LineEnds lineEnds, bool bareLf, const std::string& bytes) {
   bool lineOpen = !kept.empty() && !endsInLineEnd;
   TextFile file;
   FUZZ_CHECK(TextOpenReadWrite(file, FileName, lineEnds) == 0, "open for appending");
-  FUZZ_CHECK(TextAppendLine(file, BoundedText<79>("NEW"), FileName) == 0 && TextClose(file) == 0, "append");
+  FUZZ_CHECK(TextAppendLine(file, BoundedText<LongestAppendedLine>("NEW"), FileName) == 0 && TextClose(file) == 0, "append");
   std::string after = fake::ReadFile(FileName);
   FUZZ_CHECK(after == kept + (lineOpen ? "\r\n" : "") + "NEW\r\n", "append cut");
   std::vector<std::string> lines = fuzz::DosLines(kept, bareLf);
@@ -141,7 +142,7 @@ void CheckAppend(LineEnds lineEnds, bool bareLf, const std::string& bytes) {
 }
 
 template <uint16_t N>
-void CheckColumns(const BoundedText<79>& line, uint16_t column, const BoundedText<N>& field) {
+void CheckColumns(const DirectoryLine& line, uint16_t column, const BoundedText<N>& field) {
   std::string text(reinterpret_cast<const char*>(line.chars), line.length);
   std::string want = column - 1u < text.size() ? text.substr(column - 1u, N) : "";
   FUZZ_CHECK(std::string(reinterpret_cast<const char*>(field.chars), field.length) == want, "split columns");
@@ -149,7 +150,7 @@ void CheckColumns(const BoundedText<79>& line, uint16_t column, const BoundedTex
 
 void CheckSplit(const std::vector<std::string>& lines) {
   for (const std::string& text : lines) {
-    BoundedText<79> line;
+    DirectoryLine line;
     for (char c : text) line.Append(static_cast<uint8_t>(c));
     DirectoryEntry entry = SplitEntryLine(line);
     CheckColumns(line, NameColumn, entry.Name);

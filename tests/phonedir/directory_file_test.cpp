@@ -54,7 +54,7 @@ TEST(DirectoryLineTest, FieldsStandInTheirColumnsAndSplitBack) {
   for (const Case& c : cases) {
     DirectoryEntry entry{Text<20>(c.stored.name), Text<12>(c.stored.phone), Text<5>(c.stored.baud),
                          Text<25>(c.stored.hours), Text<8>(c.stored.system)};
-    BoundedText<79> line = ComposeEntryLine(entry);
+    DirectoryLine line = ComposeEntryLine(entry);
     EXPECT_EQ(Str(line), c.line) << c.what;
     EXPECT_EQ(Str(line).substr(PhoneColumn - 1, 3), c.areaCode) << c.what;
     EXPECT_EQ(FieldsOf(SplitEntryLine(line)), c.stored) << c.what;

@@ -15,8 +15,8 @@ namespace {
 
 using namespace expect;
 
-BoundedText<79> Line(const std::string& bytes) {
-  return BoundedText<79>(bytes.data(), static_cast<uint16_t>(bytes.size()));
+DirectoryLine Line(const std::string& bytes) {
+  return DirectoryLine(bytes.data(), static_cast<uint16_t>(bytes.size()));
 }
 
 class ListingTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 // after a flush tells the two apart: the system counts each write's bytes with a few hundred of its
 // own, so that a kilobyte in pieces counts for many times what it counts for in one write.
 #include "platform/posix/output.h"
+#include "platform/posix/pacing.h"
 
 #include <gtest/gtest.h>
 #include <linux/sockios.h>

@@ -189,9 +189,10 @@ const Line& MachineLine() { return fake::Installed ? *fake::Installed : fake::Sc
 uint16_t NameLine(const char*) { return ErrNone; }
 uint16_t NameLog(const char*) { return ErrNone; }
 
-uint16_t PrepareDoor32Line(uint16_t commType, int32_t handle) {
+uint16_t PrepareDoor32Line(uint16_t commType, int32_t handle, bool* remote) {
   fake::TheDoor32Line.commType = commType;
   fake::TheDoor32Line.handle = handle;
+  *remote = commType != 0 || fake::TheDoor32Line.connected;
   return fake::TheDoor32Line.result;
 }
 

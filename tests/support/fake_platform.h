@@ -56,6 +56,7 @@ struct Door32Line {
   int commType = -1;  // -1: never asked
   int32_t handle = 0;
   uint16_t result = 0;
+  bool connected = false;  // whether the handle is a caller's connection: comm type 0 is then remote
 };
 
 extern Console TheConsole;

@@ -1,6 +1,6 @@
 // A file block of 64 bytes for the text-file fuzz target: an input of a few hundred bytes already
 // crosses several block borders, and the byte search passes over chunks of 8. This folder is the only
-// one of file_block.h and path_limit.h on the target's include path (tests/fuzz/CMakeLists.txt).
+// one of platform_traits.h and path_limit.h on the target's include path (tests/fuzz/CMakeLists.txt).
 #pragma once
 #include <cstdint>
 
@@ -11,6 +11,8 @@ inline constexpr ByteCount FileBlockSize = 64;
 using FileOffset = uint32_t;
 inline constexpr uint16_t ScanChunk = 8;
 inline constexpr bool TellsDropFileForm = true;
+inline constexpr bool ReadsDoor32 = true;
+inline constexpr bool KeepsCallerNames = true;
 // A Linux build: its line takes runs at once.
 inline constexpr bool LineTakesRuns = true;
 

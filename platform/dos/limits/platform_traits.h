@@ -1,0 +1,27 @@
+// What the core is compiled to expect of DOS: the block that text files are read and written in (a
+// sector, as memory is tight), a file read or write counting in 16 bits and a file's offsets in 32,
+// as far as FAT goes; how the byte searches go; how the drop files of boards here are written; and
+// how the line takes what it is handed. The DOS build names this folder.
+#pragma once
+#include <cstdint>
+
+namespace platform {
+
+using ByteCount = uint16_t;
+inline constexpr ByteCount FileBlockSize = 512;
+using FileOffset = uint32_t;
+// The byte searches of the file data go a byte at a time (base/byte_scan.h): the code stays small.
+inline constexpr uint16_t ScanChunk = 1;
+// DOS boards write their drop files in the DOS form: the door spends no bytes on telling a local call
+// that a file's form made.
+inline constexpr bool TellsDropFileForm = false;
+// No DOOR32.SYS is read: its handles are those of systems the door does not run on.
+// The drop file's names of the caller are not kept: the code to read them does not fit the program.
+// Its records know the node alone.
+inline constexpr bool KeepsCallerNames = false;
+inline constexpr bool ReadsDoor32 = false;
+// The UART takes a byte at a time, whatever it is handed: a listing row goes field by field, in the
+// least code.
+inline constexpr bool LineTakesRuns = false;
+
+}  // namespace platform
