@@ -58,7 +58,13 @@ sleep 15; say "mounting it again"; remount 3 || say "mount 3 did not come back"
 sleep 20; say "cutting host 1 off for 55 s (the ping timeout is 42 s)"; cut_host 1
 sleep 55; say "its link back"; restore_host 1
 # The doors end on their own; the file is read once the volume has healed.
-wait_until 180 healed && say "the volume has healed" || { say "the volume did not heal within 180 s"; failed=1; }
+if wait_until 180 healed; then
+  say "the volume has healed"
+else
+  say "the volume did not heal within 180 s:"
+  gluster_cli 1 volume heal $volume info
+  failed=1
+fi
 touch "$state/healed"
 wait "$driver" || failed=1
 driver=""

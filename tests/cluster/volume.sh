@@ -59,6 +59,8 @@ start_glusterd() {
     mount --bind "$1/run" /run &&
     exec glusterd -N' sh "$dir" >"$dir/glusterd.out" 2>&1 &
   echo $! >"$dir/glusterd.pid"
+  # Ended by its namespace's process list, not as a job of this shell.
+  disown
   wait_until 20 gluster_cli "$host" peer status
 }
 
@@ -84,6 +86,7 @@ mount_volume() {
   nsenter --net="/run/netns/$(host_ns "$host")" glusterfs -N --volfile-server="$(host_ip "$host")" \
     --volfile-id=$volume --log-file="$state/h$host/mount.log" "$path" >/dev/null 2>&1 &
   echo $! >"$state/h$host/client.pid"
+  disown
   wait_until 30 sh -c "mountpoint -q '$path' && stat '$path/.'"
 }
 
@@ -116,12 +119,7 @@ host_pids() { ip netns pids "$(host_ns "$1")" 2>/dev/null | while read -r pid; d
 
 kill_brick() { host_pids "$1" glusterfsd | xargs -r kill -KILL; }
 restart_bricks() { gluster_cli 1 volume start $volume force >/dev/null; }
-kill_client() {
-  local pid
-  pid=$(cat "$state/h$1/client.pid")
-  { kill -KILL "$pid" && wait "$pid"; } 2>/dev/null
-  return 0
-}
+kill_client() { kill -KILL "$(cat "$state/h$1/client.pid")"; }
 remount() {
   umount -l "$(mount_path "$1")" 2>/dev/null
   mount_volume "$1"
