@@ -38,3 +38,6 @@ inline bool CopyFilePath(FilePath& path, const char* from, uint16_t length) {
   path.text[length] = '\0';
   return true;
 }
+
+// Whether name is pattern in any case; a '#' in pattern stands for one digit from 1 to 9.
+bool NameIs(const char* name, const char* pattern);

@@ -146,6 +146,14 @@ uint16_t SaveOverwritten(TextFile& file, FileOffset at, FileOffset size, uint8_t
 
 }  // namespace
 
+uint16_t TextFindDataEnd(TextFile& file, FileOffset* end, bool* lineOpen) {
+  FileOffset size = 0;
+  if (uint16_t error = FileSize(file.handle, &size)) return error;
+  return FindDataEnd(file, size, end, lineOpen);
+}
+
+uint16_t TextCheckSize(const char* path, FileOffset expected) { return CheckSize(path, expected); }
+
 uint16_t text_rules::Fill(TextFile& file) {
   if (file.position < file.filled || file.physicalEnd) return ErrNone;
   ByteCount got = 0;

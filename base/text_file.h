@@ -79,5 +79,12 @@ template <uint16_t N>
 // failure puts the file back as it was, its length and every byte.
 [[nodiscard]] uint16_t TextAppendLine(TextFile& file, const BoundedText<LongestAppendedLine>& line, const char* path);
 
+// For a caller that appends a run of lines of its own (the sysop's import) the way TextAppendLine
+// does: where the data of the file ends (its first Ctrl-Z, or its end), and whether it ends inside a
+// line; and the size of the file at path as a handle of its own finds it, ErrDiskWrite when it is
+// not expected.
+[[nodiscard]] uint16_t TextFindDataEnd(TextFile& file, platform::FileOffset* end, bool* lineOpen);
+[[nodiscard]] uint16_t TextCheckSize(const char* path, platform::FileOffset expected);
+
 // Writes out the buffer and puts the file's data on the disk.
 [[nodiscard]] uint16_t TextSync(TextFile& file);

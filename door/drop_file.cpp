@@ -33,15 +33,6 @@ bool DropFileNamed() { return !DropFilePath.Empty(); }
 
 const char* DropFileName() { return DropFileNamed() ? DropFilePath.text : "DOOR.SYS"; }
 
-// Whether name is pattern in any case; a '#' in pattern stands for one digit from 1 to 9.
-bool NameIs(const char* name, const char* pattern) {
-  for (;; name++, pattern++) {
-    char c = *name >= 'a' && *name <= 'z' ? static_cast<char>(*name - 32) : *name;
-    if (*pattern == '#' ? c < '1' || c > '9' : c != *pattern) return false;
-    if (c == '\0') return true;
-  }
-}
-
 // Whether the name of the drop file the command line named, its folder aside, is pattern.
 bool DropFileIs(const char* pattern) {
   return NameIs(DropFilePath.text + platform::FolderLength(DropFilePath.text), pattern);
@@ -269,6 +260,8 @@ int16_t ParseNumber(const BoundedText<5>& text) {
 bool EndsLikeDropFile(const char* word, uint16_t length) {
   return length >= 4 && (NameIs(word + length - 4, ".SYS") || NameIs(word + length - 4, ".DEF"));
 }
+
+const char* DropFileInUse() { return DropFileName(); }
 
 bool NameDropFile(const char* path, uint16_t length) { return CopyFilePath(DropFilePath, path, length); }
 

@@ -38,6 +38,8 @@ bool EndsLikeDropFile(const char* word, uint16_t length);
 // Its name says its form: DOOR32.SYS and DORINFOn.DEF (n from 1 to 9) in any case, else DOOR.SYS.
 // An empty path names none.
 bool NameDropFile(const char* path, uint16_t length);
+// The drop file ReadDropFile reads: the one named, or DOOR.SYS in the current directory.
+const char* DropFileInUse();
 // Fills Settings (door/caller_link.h) and Caller from the drop file: a DOOR32.SYS, a DORINFOn.DEF, the long
 // DOOR.SYS, or the six-line one.
 void ReadDropFile();

@@ -37,18 +37,16 @@ uint8_t AskKey(const PromptText& prompt) {
   return key;
 }
 
-// The local form is "*" and three blanks before the first 8 characters; a field left short of 12
-// characters means the answer was too short, and the question comes again without a word.
+// An answer too short for its form brings the question again, without a word.
 void AskPhone() {
+  bool stored;
   do {
     Colour('G');
-    if (AskKey("Is this is a local telephone number (Y/N)? ") == 'Y') {
-      Entry.Phone = BoundedText<12>("*   ");
-      Entry.Phone.AppendText(Ask("Phone number (xxx-xxxx): "));
-    } else {
-      Entry.Phone = BoundedText<12>(Ask("Phone number (xxx-xxx-xxxx): "));
-    }
-  } while (!Entry.Phone.Full());
+    if (AskKey("Is this is a local telephone number (Y/N)? ") == 'Y')
+      stored = StorePhone(true, Ask("Phone number (xxx-xxxx): "), Entry.Phone);
+    else
+      stored = StorePhone(false, Ask("Phone number (xxx-xxx-xxxx): "), Entry.Phone);
+  } while (!stored);
 }
 
 // One pass of the questions, from a cleared screen and empty fields. True when the caller accepts.
@@ -57,19 +55,16 @@ bool AskForEntry() {
   EntryLine.Clear();
   ClearScreen();
   Colour('Y');
-  Entry.Name = UpperText(BoundedText<20>(Ask("Name (20 characters max): ")));
-  Entry.Name.PadTo(20);
+  Entry.Name = StoredName(Ask("Name (20 characters max): "));
   AskPhone();
   Colour('Y');
-  Entry.Baud = BoundedText<5>(Ask("Maximum baud rate: "));
-  Entry.Baud.PadTo(5);
+  Entry.Baud = StoredBaud(Ask("Maximum baud rate: "));
   Colour('G');
   SendLine("List days/hours of operation (25 characters max .. e.g. 24 HRS 7 DAYS)");
-  Entry.Hours = UpperText(BoundedText<25>(Ask("Available days & hours: ")));
-  Entry.Hours.PadTo(25);
+  Entry.Hours = StoredHours(Ask("Available days & hours: "));
   Colour('Y');
   SendLine("List the type of board system (8 characters max .. e.g. TANDNET)");
-  Entry.System = UpperText(BoundedText<8>(Ask("Type of system: ")));
+  Entry.System = StoredSystem(Ask("Type of system: "));
   EntryLine = ComposeEntryLine(Entry);
   SendLine(EntryLine);
   SendLine("  ");
@@ -79,8 +74,38 @@ bool AskForEntry() {
 
 }  // namespace
 
+BoundedText<20> StoredName(const AnswerLine& answer) {
+  BoundedText<20> name = UpperText(BoundedText<20>(answer));
+  name.PadTo(20);
+  return name;
+}
+
+// The local form is "*" and three blanks before the first 8 characters; a field left short of 12
+// characters means the answer was too short.
+bool StorePhone(bool local, const AnswerLine& answer, BoundedText<12>& phone) {
+  phone.Clear();
+  if (local) phone = BoundedText<12>("*   ");
+  phone.AppendText(answer);
+  return phone.Full();
+}
+
+BoundedText<5> StoredBaud(const AnswerLine& answer) {
+  BoundedText<5> baud(answer);
+  baud.PadTo(5);
+  return baud;
+}
+
+BoundedText<25> StoredHours(const AnswerLine& answer) {
+  BoundedText<25> hours = UpperText(BoundedText<25>(answer));
+  hours.PadTo(25);
+  return hours;
+}
+
+BoundedText<8> StoredSystem(const AnswerLine& answer) { return UpperText(BoundedText<8>(answer)); }
+
 void AddEntry() {
   OpenDirectoryForAppending(Directory);
+  OpenDirectoryLock();
   while (!AskForEntry()) {
   }
   WriteDirectoryLine(Directory, EntryLine);

@@ -62,15 +62,35 @@ constexpr char TooLong[] = ": too long a path: ";
   platform::Exit(0);
 }
 
-// The directory file itself, or the folder it is in. Anything else would leave each node a
-// PHONE.LST of its own, so it ends the door.
+// The folder that path names its file in is there (a bare name's is the current directory), the
+// file not: error is what asking for the file's attributes gave.
+bool FolderOfPathExists(const char* path, uint16_t error) {
+  if constexpr (platform::NotFoundTellsFolder) return error == platform::ErrFileNotFound;
+  FilePath folder;
+  uint8_t attributes = platform::AttrDirectory;
+  uint16_t length = platform::FolderLength(path);
+  return CopyFilePath(folder, path, length) && (length == 0 || platform::FileAttributes(folder.text, &attributes) == 0) &&
+         (attributes & platform::AttrDirectory);
+}
+
+// The folder of the directory file, or the file itself: PHONE.LST in any case, made yet or not in a
+// folder that is there. Any other file would be written into as a directory (a drop file named by
+// mistake), and a path to nothing would leave each node a PHONE.LST of its own: both end the door.
 void TakeDirectory(const char* value, uint16_t length) {
   uint8_t attributes = 0;
   const char* why = TooLong;
-  if (length <= FilePath::Capacity && DirectoryAttributes(value, &attributes) != 0) why = ": no folder nor file at ";
-  else if (attributes & platform::AttrDirectory ? JoinFilePath(DirectoryArgument, value, length, DirectoryName)
-                                                : CopyFilePath(DirectoryArgument, value, length))
-    return;
+  if (length <= FilePath::Capacity) {
+    uint16_t error = DirectoryAttributes(value, &attributes);
+    bool there = error == 0;
+    if (there && attributes & platform::AttrDirectory) {
+      if (JoinFilePath(DirectoryArgument, value, length, DirectoryName)) return;
+    } else if (NameIs(value + platform::FolderLength(value), DirectoryName) && (there || FolderOfPathExists(value, error))) {
+      CopyFilePath(DirectoryArgument, value, length);
+      return;
+    } else {
+      why = there ? ": rename it PHONE.LST, or give its folder: " : ": no folder nor file at ";
+    }
+  }
   Refuse("--directory", why, value);
 }
 

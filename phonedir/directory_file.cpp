@@ -1,6 +1,7 @@
 // The directory file's line layout and its file access; see directory_file.h.
 #include "phonedir/directory_file.h"
 
+#include "base/console_note.h"
 #include "base/runtime_error.h"
 #include "base/text_search.h"
 #include "phonedir/main.h"
@@ -23,6 +24,7 @@ constexpr LineEnds DirectoryLineEnds = LineEnds::CrOrLf;
 
 constexpr char LockName[] = "PHONE.LCK";
 constinit platform::FileHandle LockFile = 0;
+constinit bool LockOpen = false;
 
 // The lock file beside the directory file itself (where a link leads), made empty when it is missing
 // and then never changed, replaced or removed: every node locks the one file, whatever renames the
@@ -41,7 +43,9 @@ uint16_t OpenLockFile() {
     error = platform::FileCreateNew(target.text, &LockFile);
   }
   // Nodes may run as other users: each must be able to open it as it opens the directory file.
-  return error ? error : platform::FileShareLike(LockFile, DirectoryPath.text);
+  if (!error) error = platform::FileShareLike(LockFile, DirectoryPath.text);
+  LockOpen = error == 0;
+  return error;
 }
 
 // The file that an add makes where there is none: the one a link names when the path is a link.
@@ -113,8 +117,12 @@ void SkipDirectoryLinesWithout(TextFile& file, const BoundedText<20>& text) {
   CheckIo(TextSkipLinesWithout(file, text.chars, text.Length()), "reading PHONE.LST");
 }
 
+void OpenDirectoryLock() {
+  if (!LockOpen) CheckIo(OpenLockFile(), "locking PHONE.LST");
+}
+
 bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file)) {
-  CheckIo(OpenLockFile(), "locking PHONE.LST");
+  OpenDirectoryLock();
   CheckIo(platform::FileLock(LockFile), "locking PHONE.LST");
   bool same = false;
   CheckIo(platform::FileIsNamed(file.handle, DirectoryPath.text, &same), "locking PHONE.LST");
@@ -127,6 +135,7 @@ bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file)) {
 
 void UnlockDirectory() {
   CheckIo(platform::FileUnlock(LockFile), "locking PHONE.LST");
+  LockOpen = false;
   CheckIo(platform::FileClose(LockFile), "locking PHONE.LST");
 }
 
@@ -138,6 +147,8 @@ bool OpenDirectoryForAppending(TextFile& file) {
     uint16_t error = TextCreateNew(file, MadePath.text, DirectoryLineEnds);
     if (error != platform::ErrFileExists) {
       CheckIo(error, "creating PHONE.LST");
+      // Nodes that look for it on their own each find their own, and the directory splits.
+      if constexpr (platform::TellsNewDirectory) ConsoleNote({"PHONE.LST made new; nodes share one only through --directory: ", MadePath.text});
       break;
     }
   }

@@ -58,6 +58,10 @@ void SkipDirectoryLinesWithout(TextFile& file, const BoundedText<20>& text);
 // DirectoryPath names is the one in file, reopened by the path when another took its name meanwhile.
 // False, and the lock given up, when reopen finds no file.
 bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file));
+// Opens PHONE.LCK (made when it is missing) without locking it, for the next LockDirectory: an add
+// opens it before its first question, so that a folder where it cannot be made ends the door before
+// the caller has typed anything.
+void OpenDirectoryLock();
 void UnlockDirectory();
 
 // Opens the file for appending, creating it when it is missing (where a link points, when the path is

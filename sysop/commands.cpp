@@ -1,11 +1,14 @@
 // The table of the sysop's commands and its dispatch; see commands.h.
 #include "sysop/commands.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string_view>
 
 #include "platform/platform.h"
+#include "sysop/check.h"
 #include "sysop/export.h"
+#include "sysop/import.h"
 #include "sysop/words.h"
 
 namespace sysop {
@@ -13,7 +16,11 @@ namespace {
 
 // One row a command, in the order of the usage lines.
 constexpr Command Commands[] = {
+    {.name = "--check",
+     .run = RunCheck,
+     .usage = "--check [DROPFILE] [--directory PATH] [--line LINE] [--log FILE] [--try-line]"},
     {.name = "--export", .run = RunExport, .usage = "--export csv|json|html [--directory PATH]"},
+    {.name = "--import", .run = RunImport, .usage = "--import FILE [--directory PATH] [--dry-run]"},
 };
 
 bool Names(const Command& command, std::string_view word) {
@@ -38,6 +45,9 @@ const Command* FindCommand(int count, char** words) {
 void RunSysopCommand(int count, char** words) {
   const Command* command = FindCommand(count, words);
   if (command == nullptr) return;
+  // A file grown past its limit fails the write, which the command then puts back, rather than
+  // ending the program between two writes.
+  std::signal(SIGXFSZ, SIG_IGN);
   Words rest(count, words);
   int status = command->run(rest);
   if (status == WrongWords) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "sysop/commands.h"
+#include "sysop/shown.h"
 #include "sysop/words.h"
 
 namespace sysop {
@@ -139,7 +140,7 @@ int RunExport(Words& words) {
   if (form == "csv") write = CsvExport;
   else if (form == "json") write = JsonExport;
   else if (form != "html") {
-    std::fprintf(stderr, "--export: csv, json or html, not \"%s\"\n", form.c_str());
+    std::fprintf(stderr, "--export: csv, json or html, not \"%s\"\n", Shown(form).c_str());
     return WrongWords;
   }
   words.ReadAsDoor();

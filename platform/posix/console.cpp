@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/cp437.h"
+#include "platform/posix/messages.h"
 #include "platform/posix/output.h"
 
 namespace {
@@ -78,6 +79,7 @@ namespace platform {
 void ConsoleEcho(uint8_t c) { ConsoleEcho(&c, 1); }
 
 void ConsoleEcho(const uint8_t* bytes, uint16_t count) {
+  posix::EndRepeats();
   if (Role == posix::StdoutRole::Line) return;
   if (!ShowsUtf8) posix::Put(STDOUT_FILENO, bytes, count);
   else

@@ -43,4 +43,17 @@ int Cp437ToUtf8(uint8_t c, uint8_t out[3]) {
   return 3;
 }
 
+bool CharacterToCp437(uint32_t code, uint8_t* c) {
+  if (code < 128) {
+    *c = static_cast<uint8_t>(code);
+    return true;
+  }
+  for (uint16_t i = 0; i < 128; i++)
+    if (Upper[i] == code) {
+      *c = static_cast<uint8_t>(128 + i);
+      return true;
+    }
+  return false;
+}
+
 }  // namespace posix

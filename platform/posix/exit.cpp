@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/posix/console.h"
 #include "platform/posix/exit.h"
+#include "platform/posix/messages.h"
 #include "platform/posix/output.h"
 
 namespace {
@@ -25,6 +26,7 @@ void OnStopSignal(int signal) {
 namespace platform {
 
 void Exit(uint8_t status) {
+  posix::EndRepeats();
   posix::FinishOutput();
   RunCleanupHook();
   RunReleaseHook();

@@ -297,10 +297,12 @@ uint16_t FileAttributes(const char* path, uint8_t* attributes) {
 
 // A DOS node on the same folder replaces the file in steps, and one cut short leaves it under its
 // backup name alone: it is put back as the DOS node itself would, never over a file that took the
-// name meanwhile.
+// name meanwhile. The start-up looks in every folder of PATH, system folders too: only one that
+// holds a backup sees a rename, the one call that puts it back.
 uint16_t FileRestore(const char* path) {
   PathBuffer variant, backup;
-  if (!Missing(ExistingName(path, variant)) || !dos::BackupName(path, backup, sizeof backup)) return ErrNone;
+  if (!Missing(ExistingName(path, variant)) || !dos::BackupName(path, backup, sizeof backup) || Missing(backup))
+    return ErrNone;
   if (renameat2(AT_FDCWD, backup, AT_FDCWD, path, RENAME_NOREPLACE) < 0)
     return errno == ENOENT ? uint16_t{ErrNone} : DosError(errno, ErrAccessDenied);
   char line[PATH_MAX + sizeof dos::RestoredNote];

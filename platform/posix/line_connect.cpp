@@ -84,6 +84,14 @@ int Connect(const sockaddr_storage& address, socklen_t length) {
 
 }  // namespace
 
+bool IsConnectValue(const char* value, bool* wellFormed) {
+  if (std::strncmp(value, "connect-telnet:", 15) != 0 && std::strncmp(value, "connect:", 8) != 0) return false;
+  sockaddr_storage address;
+  socklen_t length = 0;
+  *wellFormed = ParseAddress(std::strchr(value, ':') + 1, &address, &length);
+  return true;
+}
+
 bool ConnectLine(const char* value, char* out, size_t cap) {
   bool telnet = std::strncmp(value, "connect-telnet:", 15) == 0;
   if (!telnet && std::strncmp(value, "connect:", 8) != 0) return false;

@@ -11,5 +11,7 @@ inline constexpr int ConnectWaitMs = 10000;
 // "fd:N", or "telnet:N" for connect-telnet. False for any other value. A connection that is refused
 // or not made in time ends the door with status 1, after one line saying why.
 bool ConnectLine(const char* value, char* out, size_t cap);
+// Whether value is a connect value, and then whether it is well formed, without connecting.
+bool IsConnectValue(const char* value, bool* wellFormed);
 
 }  // namespace posix

@@ -2,7 +2,10 @@
 // time; Put gathers them per descriptor so that a screen goes out in a few writes, not a system call
 // (and, on a socket, a packet) per byte. What is gathered goes out when its buffer is full and before the
 // program waits: a prompt's poll or any other delay, the keyboard, a message of its own, the end.
-// The caller's line keeps its own gathered bytes, written at its far side's pace (pacing.h).
+// The caller's line keeps its own gathered bytes, written at its far side's pace (pacing.h); every
+// other descriptor is a sink (sink.h) that is never waited on: what it does not take stays gathered,
+// what finds its buffer full while it takes nothing is dropped, and once it takes again a line in its
+// output says how many bytes were lost.
 #pragma once
 #include <cstdint>
 
@@ -19,7 +22,8 @@ void Pause(int ms);
 // At the end: everything gathered goes out, the caller's line's for as long as its far side takes some
 // within the line's wait.
 void FinishOutput();
-// Writes every byte at once, retrying short writes; a far side that has gone just loses them.
+// Writes every byte, waiting as long as fd needs, for the answers of a run without a call (--help);
+// a far side that has gone just loses them.
 void WriteAll(int fd, const uint8_t* bytes, int count);
 
 }  // namespace posix

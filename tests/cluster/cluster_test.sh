@@ -4,12 +4,14 @@
 # for a while, then again while a brick is killed and started again, a FUSE client is killed and
 # mounted again, and a host is cut off for longer than the ping timeout. The kernel's caches stay at
 # the FUSE client's defaults; the volume's settings are printed first.
-#   cluster_test.sh TEST_PROGRAM      (tests/cluster's test program, as ctest passes it)
+#   cluster_test.sh TEST_PROGRAM PHONEDOOR      (tests/cluster's test program and the door, as ctest
+#                                                passes them)
 # Needs root and /dev/fuse; without them it says why and ends with 77, which ctest counts as
 # skipped. Everything it started is ended on every way out.
 #   SOAK_SECONDS (default 120) and FAULT_SECONDS (default 220) set the two runs' lengths.
 set -u
 program=${1:?the test program}
+door=${2:?the door}
 [ "$(id -u)" = 0 ] || { echo "skipped: the volume's hosts are network namespaces, which need root"; exit 77; }
 [ -c /dev/fuse ] || { echo "skipped: no /dev/fuse for the volume's FUSE mounts"; exit 77; }
 for tool in glusterd glusterfs gluster ip nsenter unshare; do
@@ -21,6 +23,7 @@ state=$(mktemp -d "${TMPDIR:-/tmp}/phonedoor-cluster.XXXXXX")
 . "$(dirname "$0")/volume.sh"
 
 driver=""
+failed=0
 finish() {
   # The link first, so that a door inside a FUSE call comes back and can end.
   for host in 1 2 3; do restore_host $host 2>/dev/null; done
@@ -36,7 +39,16 @@ say "making the volume ($run, $net.0/24)"
 volume_up || { echo "the volume could not be made; logs in $state" >&2; exit 1; }
 volume_settings
 export PHONEDOOR_CLUSTER_MOUNTS="$(mount_path 1):$(mount_path 2):$(mount_path 3)"
-failed=0
+
+say "--check on the volume's folder"
+check=$(cd "$state" && "$door" --check --directory "$(mount_path 1)" 2>&1)
+if echo "$check" | grep -q "FUSE mount (fuse.glusterfs)" && echo "$check" | grep -q "performance.quick-read"; then
+  echo "$check" | grep "FUSE\|performance"
+else
+  echo "$check"
+  say "--check did not say that the folder is on the volume's FUSE mount"
+  failed=1
+fi
 
 say "the kernel's caches, case by case"
 "$program" --gtest_filter='Mounts/KernelCachesTest.*' || failed=1

@@ -55,7 +55,10 @@ TEST_P(AddTest, TheFirstAddCreatesTheDirectoryFile) {
   EXPECT_EQ(door.Finish(), 0);
   EXPECT_EQ(door.received, e2e::StartScreen(true) + AddDialogue() + e2e::MenuScreen(true) + "7\r\n");
   EXPECT_EQ(door.local, door.received);
-  EXPECT_EQ(door.errors, "");
+  // Each node that finds none makes its own: the Linux door says where it made this one.
+  EXPECT_EQ(door.errors, GetParam() == e2e::Program::Linux
+                             ? door.Message("PHONE.LST made new; nodes share one only through --directory: PHONE.LST")
+                             : "");
   EXPECT_EQ(door.File("PHONE.LST"), AddedLine);
 }
 
@@ -115,19 +118,36 @@ TEST(AddOnLinux, AFullDiskEndsWithTheReportAndLeavesTheFileAsItWas) {
 }
 
 // Linux only: the door runs as another user, and DOSBox does not report the read-only attribute.
-TEST(AddOnLinux, AReadOnlyFileIsRefusedBeforeTheFirstQuestion) {
+// A directory file the door may not change, or a folder where it cannot make the lock file beside
+// it, ends the add before the caller has typed a word that would be lost.
+TEST(AddOnLinux, WhatTheDoorCannotWriteIsRefusedBeforeTheFirstQuestion) {
   const std::string before = "FIRST\r\nSECOND\r\n\x1a";
-  Options options = WithDirectory(before);
-  // Root writes any file: the door then runs as nobody, for whom the file is read-only.
-  if (geteuid() == 0) options.runAsUser = 65534;
-  Door door(options);
-  fs::permissions(door.Directory() + "/PHONE.LST", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
-  door.Type(AddKeys + "7\r");
-  EXPECT_EQ(door.Finish(), 5);
-  EXPECT_EQ(door.errors, door.Message("Runtime error 005 at opening PHONE.LST."));
-  EXPECT_EQ(door.received, e2e::StartScreen(true) + "1\r\n");
-  EXPECT_EQ(door.File("PHONE.LST"), before);
+  const fs::perms readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms everyone = readable | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  struct Case {
+    const char* what;
+    fs::perms file;
+    bool folderReadOnly;
+    std::string error;
+  } cases[] = {
+      {"a read-only PHONE.LST", readable, false, "Runtime error 005 at opening PHONE.LST."},
+      {"a folder where PHONE.LCK cannot be made", everyone, true, "Runtime error 005 at locking PHONE.LST."},
+  };
+  for (const Case& c : cases) {
+    Options options = WithDirectory(before);
+    // Root writes any file: the door then runs as nobody, for whom the node's folder is read-only.
+    if (geteuid() == 0) options.runAsUser = 65534;
+    Door door(options);
+    fs::permissions(door.Directory() + "/PHONE.LST", c.file);
+    if (c.folderReadOnly)
+      fs::permissions(door.Directory(), fs::perms::others_write | fs::perms::group_write, fs::perm_options::remove);
+    ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << c.what;
+    door.Type(AddKeys + "7\r");
+    EXPECT_EQ(door.Finish(), 5) << c.what;
+    EXPECT_EQ(door.errors, door.Message(c.error)) << c.what;
+    EXPECT_EQ(door.received, e2e::StartScreen(true) + "1\r\n") << c.what;
+    EXPECT_EQ(door.File("PHONE.LST"), before) << c.what;
+  }
 }
 
 }  // namespace

@@ -66,19 +66,24 @@ TEST_P(CommandLineTest, TheDropFileAmongTheBoardsArguments) {
   EXPECT_EQ(door.errors, "");
 }
 
+// The shared folder, or a PHONE.LST in it that no add has made yet: the add makes it there.
 TEST_P(CommandLineTest, DirectoryNamesTheSharedPhoneList) {
-  BoardFolder shared(GetParam());
-  Options options;
-  shared.Write(options, "PHONE.LST", "FIRST\r\n");
-  options.arguments = {"--directory", shared.Path()};
-  Door door(GetParam(), options);
-  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
-  door.Type("1\rNight Owl BBS\ry\r555-1234\r2400\r24 hrs 7 days\rtnet\ry\r7\r");
-  EXPECT_EQ(door.Finish(), 0);
-  EXPECT_EQ(shared.Read(door, "PHONE.LST"),
-            "FIRST\r\nNIGHT OWL BBS         *   555-1234  2400   24 HRS 7 DAYS             TNET\r\n");
-  EXPECT_FALSE(door.Exists("PHONE.LST"));
-  EXPECT_EQ(door.errors, "");
+  const std::string added = "NIGHT OWL BBS         *   555-1234  2400   24 HRS 7 DAYS             TNET\r\n";
+  for (bool made : {true, false}) {
+    BoardFolder shared(GetParam());
+    Options options;
+    shared.Write(options, made ? "PHONE.LST" : "README", made ? "FIRST\r\n" : "");
+    options.arguments = {"--directory", made ? shared.Path() : shared.Path("PHONE.LST")};
+    Door door(GetParam(), options);
+    ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << made;
+    door.Type("1\rNight Owl BBS\ry\r555-1234\r2400\r24 hrs 7 days\rtnet\ry\r7\r");
+    EXPECT_EQ(door.Finish(), 0) << made;
+    EXPECT_EQ(shared.Read(door, "PHONE.LST"), (made ? "FIRST\r\n" : "") + added) << made;
+    EXPECT_FALSE(door.Exists("PHONE.LST")) << made;
+    if (made) {
+      EXPECT_EQ(door.errors, "");
+    }
+  }
 }
 
 TEST_P(CommandLineTest, DirectoryTakesItsValueAfterAnEqualsSignAndThePhoneListItself) {
@@ -124,6 +129,7 @@ TEST_P(CommandLineTest, SetUpMistakesEndTheDoorBeforeTheCallerSeesAnything) {
   Options deep;
   const std::string tooDeep = FolderTooDeepForPhoneList(GetParam(), board, deep);
   const std::string longest = GetParam() == Program::Linux ? "/" + std::string(4095, 'D') : "C:\\" + std::string(77, 'D');
+  const std::string missingList = board.Path(GetParam() == Program::Dos ? "NOSUCH\\PHONE.LST" : "NOSUCH/PHONE.LST");
   const std::string missing = board.Path("NOSUCH"), mistyped = board.Path("DORR.SYS"), noEnding = board.Path("DROPFILE");
   struct Case {
     std::string what;
@@ -135,6 +141,11 @@ TEST_P(CommandLineTest, SetUpMistakesEndTheDoorBeforeTheCallerSeesAnything) {
   std::vector<Case> cases = {
       {"--directory of nothing there", {"--directory", missing}, 1, {"--directory: no folder nor file at " + missing}},
       {"--directory= of nothing there", {"--directory=" + missing}, 1, {"--directory: no folder nor file at " + missing}},
+      {"--directory of a PHONE.LST in a folder not there", {"--directory", missingList}, 1,
+       {"--directory: no folder nor file at " + missingList}},
+      // Taken as the directory, the drop file would have the caller's entry appended to it.
+      {"--directory of the node's drop file", {"--directory", board.Path("DOOR.SYS")}, 1,
+       {"--directory: rename it PHONE.LST, or give its folder: " + board.Path("DOOR.SYS")}},
       {"--directory= of nothing", {"1", "--directory="}, 1, {"--directory needs a value"}},
       {"--directory with nothing after it", {"DOOR.SYS", "--directory"}, 1, {"--directory needs a value"}},
       {"--directory of a folder too deep for PHONE.LST", {"--directory", tooDeep}, 1,
@@ -161,6 +172,7 @@ TEST_P(CommandLineTest, SetUpMistakesEndTheDoorBeforeTheCallerSeesAnything) {
     options.files = c.files;
     // The board's folder is there; only the names in it are mistyped.
     board.Write(options, "NODE1.LOG", "");
+    board.Write(options, "DOOR.SYS", "COM1:\r\n1\r\n9600\r\n30\r\nG\r\nNODE 1\r\n");
     Door door(GetParam(), options);
     EXPECT_EQ(door.Finish(), c.status) << c.what;
     EXPECT_EQ(door.received, "") << c.what;

@@ -17,52 +17,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
 #include "tests/support/door_under_test.h"
+#include "tests/support/filler_lines.h"
+#include "tests/support/line_helpers.h"
 
 namespace {
 
 const std::string RemoteCall = "COM1:\r\n1\r\n9600\r\n30\r\nG\r\nNODE 1\r\n";
 const std::string Timeout = "< TIMEOUT >\n";
 
-std::string Entries(int count) {
-  std::string directory;
-  for (int i = 0; i < count; i++) {
-    char line[80];
-    std::snprintf(line, sizeof line, "%-20s%-12s%-5s%-25s%-8s\r\n", ("BOARD " + std::to_string(i)).c_str(),
-                  "212-555-1234", "2400", "24 HOURS", "TANDNET");
-    directory += line;
-  }
-  return directory;
-}
-
 // What the door sends and echoes for keys on a caller that reads everything at once.
 e2e::Door& Reference(e2e::Door& door, const std::string& keys) {
   door.Type(keys);
   EXPECT_EQ(door.Finish(), 0);
   return door;
-}
-
-void SetNonBlocking(int fd, bool on) {
-  int flags = fcntl(fd, F_GETFL);
-  fcntl(fd, F_SETFL, on ? flags | O_NONBLOCK : flags & ~O_NONBLOCK);
-}
-
-// Writes chunks towards the caller until the line takes no more, even after a pause in which the
-// kernel may move bytes along; returns how many it wrote.
-size_t Fill(int fd, size_t chunk) {
-  SetNonBlocking(fd, true);
-  const std::string filler(chunk, '.');
-  size_t total = 0;
-  for (size_t before = 1; before != total;) {
-    before = total;
-    for (ssize_t put; (put = write(fd, filler.data(), filler.size())) > 0;) total += static_cast<size_t>(put);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  SetNonBlocking(fd, false);
-  return total;
 }
 
 // A line between the door and a caller the test plays: the caller's end, a descriptor on the door's
@@ -90,7 +62,7 @@ class StalledCall {
     }
     caller_ = ends[0];
     doorEnd_ = ends[1];
-    filled = Fill(doorEnd_, chunk);
+    filled = lines::Fill(doorEnd_, chunk);
     e2e::Options options;
     options.doorSys = RemoteCall;
     options.files["PHONE.LST"] = directory;
@@ -129,7 +101,7 @@ class CallerWhoStopsReading : public testing::TestWithParam<Line> {};
 // send in an hour at a byte's wait each; it ends 30 seconds after its line took the last byte, which
 // with the line full from the start is as it starts.
 TEST_P(CallerWhoStopsReading, TheDoorEndsThirtySecondsAfterTheLastByteTaken) {
-  const std::string directory = Entries(590);
+  const std::string directory = filler::BoardEntries(590);
   std::string keys = "3\r";
   for (int page = 1; page < 40; page++) keys += "y\r";
   e2e::Options options;
@@ -146,12 +118,12 @@ TEST_P(CallerWhoStopsReading, TheDoorEndsThirtySecondsAfterTheLastByteTaken) {
   EXPECT_GE(took, 29500);
   EXPECT_LE(took, 35000);
 
-  // Every byte was either taken, and echoed, or dropped with the timeout line; once the line was
-  // full nothing more was taken.
-  size_t timeouts = 0;
-  for (size_t at = 0; (at = call.errors.find(Timeout, at)) != std::string::npos; at += Timeout.size()) timeouts++;
-  EXPECT_EQ(call.errors.size(), timeouts * Timeout.size()) << call.errors.substr(0, 500);
-  EXPECT_GT(timeouts, 0u);
+  // Every byte was either taken, and echoed, or dropped with the timeout line, written once with
+  // the count of the others; once the line was full nothing more was taken.
+  std::smatch repeated;
+  ASSERT_TRUE(std::regex_match(call.errors, repeated, std::regex(Timeout + "phonedoor: the message above came (\\d+) more times\n")))
+      << call.errors.substr(0, 500);
+  EXPECT_GT(std::stoul(repeated[1]), 0u);
   EXPECT_LT(call.local.size(), all.size());
   EXPECT_EQ(call.local, all.substr(0, call.local.size()));
 }
@@ -165,7 +137,7 @@ class CallerWhoReadsSlowly : public testing::TestWithParam<Line> {};
 // the line and the door's own buffer at once. It reads at 300 baud, 30 bytes a second, for twenty
 // seconds, and then the rest at once: every byte arrives.
 TEST_P(CallerWhoReadsSlowly, AtThreeHundredBaudLosesNothing) {
-  const std::string directory = Entries(200);
+  const std::string directory = filler::BoardEntries(200);
   std::string keys = "3\r";
   for (int page = 1; page < 14; page++) keys += "y\r";
   keys += "e\r";

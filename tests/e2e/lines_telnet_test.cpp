@@ -16,13 +16,14 @@ struct Call {
 Call CallOn(const char* line, const std::string& keys, const std::string& directory = "") {
   e2e::Options options;
   options.environment = {std::string("PHONEDOOR_COM1=") + line};
-  if (!directory.empty()) options.files["PHONE.LST"] = directory;
+  // There from the start, so that the door makes none and says nothing of it.
+  options.files["PHONE.LST"] = directory;
   e2e::Door door(options);
   EXPECT_TRUE(door.WaitFor("Your choice (1-7): "));
   door.Type(keys);
   EXPECT_EQ(door.Finish(), 0);
   EXPECT_EQ(door.errors, "");
-  return {door.received, door.local, door.Exists("PHONE.LST") ? door.File("PHONE.LST") : ""};
+  return {door.received, door.local, door.File("PHONE.LST")};
 }
 
 // An entry added, then the menu left.

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/door_under_test.h"
 #include "tests/support/expected_screens.h"
+#include "tests/support/strace_faults.h"
 
 namespace {
 
@@ -165,6 +167,35 @@ TEST_P(ListingsTest, AHangUpWhileTheNameIsTypedDeletesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ListingsTest, e2e::BothPrograms, e2e::ProgramName);
+
+// The start-up's look for a backup along PATH writes nothing in a folder that holds none (system
+// folders are on PATH too); the one backup there is put back by one rename that replaces nothing.
+TEST(ListingsOnLinux, OnlyAFolderWithABackupSeesARename) {
+  if (std::string why = strace::Unusable(); !why.empty()) GTEST_SKIP() << why;
+  char trace[] = "/tmp/phonedoor-renames-XXXXXX";
+  int fd = mkstemp(trace);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  Options options;
+  options.pathFolders = {"empty1", "empty2", "shared"};
+  options.files["empty1/README"] = "";
+  options.files["empty2/README"] = "";
+  options.files["shared/PHONE.$$$"] = Lines({Stored(Central)});
+  options.runUnder = {strace::Program, "-f", "-o", trace, "-e", "trace=rename,renameat,renameat2"};
+  Door door(options);
+  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
+  door.Type("7\r");
+  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_EQ(door.File("shared/PHONE.LST"), Lines({Stored(Central)}));
+  std::ifstream in(trace);
+  std::vector<std::string> renames;
+  for (std::string line; std::getline(in, line);)
+    if (line.find("rename") != std::string::npos && line.find("resumed") == std::string::npos) renames.push_back(line);
+  unlink(trace);
+  ASSERT_EQ(renames.size(), 1u) << testing::PrintToString(renames);
+  EXPECT_NE(renames[0].find("PHONE.$$$"), std::string::npos) << renames[0];
+  EXPECT_NE(renames[0].find("RENAME_NOREPLACE"), std::string::npos) << renames[0];
+}
 
 // Linux only: the door runs as another user, and DOSBox does not report the read-only attribute.
 // A shared directory 300 characters below the node directory: deeper than DOS could name.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text_file.h"
 #include "phonedir/add_entry.h"
 #include "phonedir/delete_entry.h"
 #include "platform/platform.h"
@@ -91,11 +92,11 @@ struct Operation {
   std::string changed;  // the data once the change is made
 };
 
-// Lines enough to fill more than one block of the file layer (64 KB), so that reads and writes fail
-// in the middle of the file too; every third is Central's.
+// Lines enough to fill more than one block of the file layer, so that reads and writes fail in the
+// middle of the file too; every third is Central's.
 std::vector<std::string> Boards(bool withCentral) {
   std::vector<std::string> lines;
-  for (int i = 0; i < 1200; i++)
+  for (size_t i = 0; i < 3 * TextBlockSize / 2 / Central.size(); i++)
     if (withCentral || i % 3 != 0) lines.push_back(i % 3 == 0 ? Central : Owl);
   return lines;
 }

@@ -135,6 +135,20 @@ TEST_F(DeleteTest, PlainLinesGoOverWholeBesideEveryOtherLineAtTheBlockBorders) {
   }
 }
 
+// The search for the name and for a line end not in CR LF form looks at whole chunks, then byte by
+// byte: a bare LF or CR ends the run wherever it falls in a chunk, also just past a chunk that only
+// seemed to hold the name (its first letter, and the L fourteen bytes on).
+TEST_F(DeleteTest, ALineEndNotInCrLfFormIsFoundAtEveryPlaceInAChunk) {
+  const std::string block = PlainLines(TextBlockSize / 2), seeming = "T" + std::string(13, 'x') + "Lx";
+  for (const char* end : {"\n", "\r"})
+    for (size_t head = 1000; head < 1000 + 2 * platform::ScanChunk; head++) {
+      remote::StartCall(false);
+      fake::WriteFile("PHONE.LST", PlainLines(head) + seeming + end + "cd\r\n" + block);
+      EXPECT_EQ(Delete("TANDNET CENTRAL"), -1) << head;
+      EXPECT_TRUE(fake::ReadFile("PHONE.LST") == PlainLines(head) + Lines({seeming, "cd"}) + block) << head << " " << int(end[0]);
+    }
+}
+
 TEST_F(DeleteTest, TheQuestionComesInWhiteBelowTheMenu) {
   remote::StartCall(true);
   fake::WriteFile("PHONE.LST", Lines({Central}));

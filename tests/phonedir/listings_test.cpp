@@ -204,7 +204,7 @@ TEST_F(ListingTest, ASearchOverManyBlocksShowsTheLinesThatHoldTheText) {
   // it only past their 79th byte, and more after a Ctrl-Z, where the data ends.
   std::vector<Board> shown;
   std::string file;
-  for (int i = 0; i < 5000; i++) {
+  for (int i = 0; file.size() <= 4 * TextBlockSize; i++) {
     Board board{"BOARD " + std::to_string(i), "212-555-0000", "2400", "24 HOURS", "TANDNET"};
     if (i % 170 == 3) board.name = "QUILL " + std::to_string(i);
     if (i % 230 == 5) board.system = "TANDNETXQUILL";
@@ -214,7 +214,6 @@ TEST_F(ListingTest, ASearchOverManyBlocksShowsTheLinesThatHoldTheText) {
   }
   file += "\x1a" + Lines({Stored({"QUILL AFTER THE END", "212-555-0000", "2400", "", ""})});
   fake::WriteFile("PHONE.LST", file);
-  ASSERT_GT(file.size(), 4 * TextBlockSize);
   std::vector<std::string> breaks(shown.size() / 15, "y");
   std::string keys = "quill\r";
   for (const std::string& answer : breaks) keys += answer + "\r";

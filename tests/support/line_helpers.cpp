@@ -2,6 +2,7 @@
 #include "tests/support/line_helpers.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <iconv.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -21,6 +22,20 @@
 namespace lines {
 
 namespace fs = std::filesystem;
+
+size_t Fill(int fd, size_t chunk) {
+  int flags = fcntl(fd, F_GETFL);
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const std::string filler(chunk, '.');
+  size_t total = 0;
+  for (size_t before = 1; before != total;) {
+    before = total;
+    for (ssize_t put; (put = write(fd, filler.data(), filler.size())) > 0;) total += static_cast<size_t>(put);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  fcntl(fd, F_SETFL, flags);
+  return total;
+}
 
 long long NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())

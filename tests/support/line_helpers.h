@@ -22,6 +22,11 @@ bool ReadUntil(int fd, std::string& into, const std::string& text, int timeoutMs
 // Reads fd into into until it ends (EOF, EIO), or nothing more comes for quietMs.
 void ReadRest(int fd, std::string& into, int quietMs = 500);
 
+// Writes chunks of dots to fd until it takes no more, even after a pause in which the kernel may move
+// bytes along (a socket, a pipe, a terminal with nobody reading the far end): how many it wrote.
+// fd's flags are as they were afterwards.
+size_t Fill(int fd, size_t chunk);
+
 // Two pseudo-terminals joined by socat, as a null-modem cable between two serial ports: the door's
 // end and the caller's end are names in a temporary directory.
 class PtyPair {

@@ -17,6 +17,8 @@ def directory(*lines):
 
 
 class SysopCase(unittest.TestCase):
+    program = PROGRAM
+
     def setUp(self):
         self._folder = tempfile.TemporaryDirectory()
         self.node = self._folder.name

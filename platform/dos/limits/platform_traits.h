@@ -22,6 +22,10 @@ inline constexpr bool KeepsCallerNames = false;
 inline constexpr bool ReadsDoor32 = false;
 // The UART takes a byte at a time, whatever it is handed: a listing row goes field by field, in the
 // least code.
+// Asking for the attributes of a file that is not there gives "file not found" (2) only when its
+// folder is there, else "path not found" (3).
+inline constexpr bool NotFoundTellsFolder = true;
+inline constexpr bool TellsNewDirectory = false;
 inline constexpr bool LineTakesRuns = false;
 
 }  // namespace platform

@@ -1,15 +1,17 @@
 // What the core is compiled to expect of Linux: the block that text files are read and written in,
-// 64 KB as the page cache likes it, and the count of a file read or write, wide enough for it; a
-// file's sizes and offsets, which run past 4 GiB; how the byte searches go; how the text of tools
-// here is written; and how the line takes what it is handed. The Linux build names this folder
-// (posix_limits).
+// and the count of a file read or write, wide enough for it; a file's sizes and offsets, which run
+// past 4 GiB; how the byte searches go; how the text of tools here is written; and how the line
+// takes what it is handed. The Linux build names this folder (posix_limits).
 #pragma once
 #include <cstdint>
 
 namespace platform {
 
 using ByteCount = uint32_t;
-inline constexpr ByteCount FileBlockSize = 64 * 1024;
+// 512 KiB: a pass over a large directory costs a system call or two a block. Measured over files of
+// 1,000,000 and 10,000,000 entries, the delete took 0.95x the CPU of 64 KiB blocks and the listings
+// 0.93x to 0.98x; 1 MiB took no less, for twice the memory (a delete holds two blocks).
+inline constexpr ByteCount FileBlockSize = 512 * 1024;
 using FileOffset = uint64_t;
 // The byte searches of the file data pass over chunks of this many bytes at a time (base/byte_scan.h).
 inline constexpr uint16_t ScanChunk = 64;
@@ -21,6 +23,11 @@ inline constexpr bool TellsDropFileForm = true;
 inline constexpr bool KeepsCallerNames = true;
 inline constexpr bool ReadsDoor32 = true;
 // The line gathers what it is handed and takes runs at once: a listing row goes to it as one text.
+// Asking for the attributes of a file that is not there gives "file not found" whether or not its
+// folder is: ENOENT is both.
+inline constexpr bool NotFoundTellsFolder = false;
+// Nodes set up on their own each make a PHONE.LST of their own: the door says where it made one.
+inline constexpr bool TellsNewDirectory = true;
 inline constexpr bool LineTakesRuns = true;
 
 }  // namespace platform
