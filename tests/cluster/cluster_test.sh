@@ -10,8 +10,8 @@
 # skipped. Everything it started is ended on every way out.
 #   SOAK_SECONDS (default 120) and FAULT_SECONDS (default 220) set the two runs' lengths.
 set -u
-program=${1:?the test program}
-door=${2:?the door}
+program=$(realpath "${1:?the test program}")
+door=$(realpath "${2:?the door}")
 [ "$(id -u)" = 0 ] || { echo "skipped: the volume's hosts are network namespaces, which need root"; exit 77; }
 [ -c /dev/fuse ] || { echo "skipped: no /dev/fuse for the volume's FUSE mounts"; exit 77; }
 for tool in glusterd glusterfs gluster ip nsenter unshare; do
