@@ -127,8 +127,8 @@ remount() {
 cut_host() { ip -n "$switch" link set "port$1" down; }
 restore_host() { ip -n "$switch" link set "port$1" up; }
 
-# Healing after a brick came back: nothing left to heal on any brick.
-healed() { [ "$(gluster_cli 1 volume heal $volume info | awk '/Number of entries:/ {n += $4} END {print n + 0}')" = 0 ]; }
+# Healing after a brick came back: every brick answers, with nothing left to heal.
+healed() { [ "$(gluster_cli 1 volume heal $volume info | grep -c '^Number of entries: 0$')" = 3 ]; }
 
 volume_down() {
   local host ns pid
