@@ -178,6 +178,8 @@ uint16_t TextOpenReadWrite(TextFile& file, const char* path, LineEnds lineEnds) 
   return OpenBy(FileOpenReadWrite, file, path, false, lineEnds);
 }
 
+void TextAdopt(TextFile& file, FileHandle handle, LineEnds lineEnds) { Reset(file, handle, false, lineEnds); }
+
 uint16_t TextClose(TextFile& file) {
   if (!file.open) return ErrInvalidHandle;
   uint16_t error = Flush(file);
@@ -280,7 +282,24 @@ uint16_t TextAppendLine(TextFile& file, const BoundedText<LongestAppendedLine>& 
   return error;
 }
 
+uint16_t TextWriteAtDataEnd(TextFile& file, FileHandle handle, FileOffset* end, bool* lineOpen) {
+  FileOffset size = 0, at = 0;
+  bool open = false;
+  Reset(file, handle, true, file.lineEnds);
+  if (uint16_t error = FileSize(handle, &size)) return error;
+  if (uint16_t error = FindDataEnd(file, size, &at, &open)) return error;
+  if (uint16_t error = CutAt(handle, at)) return error;
+  file.written = *end = at;
+  *lineOpen = open;
+  return ErrNone;
+}
+
+uint16_t TextCutBack(TextFile& file, FileOffset at) {
+  file.filled = 0;
+  return CutAt(file.handle, at);
+}
+
 uint16_t TextSync(TextFile& file) {
   if (uint16_t error = Flush(file)) return error;
-  return FileSync(file.handle);
+  return Commit(file.handle, file.written);
 }

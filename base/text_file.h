@@ -39,6 +39,8 @@ struct TextFile {
 [[nodiscard]] uint16_t TextCreateNew(TextFile& file, const char* path, LineEnds lineEnds = LineEnds::CrOnly);
 // Opens an existing file for reading and writing (for TextAppendLine); nothing in it changes yet.
 [[nodiscard]] uint16_t TextOpenReadWrite(TextFile& file, const char* path, LineEnds lineEnds = LineEnds::CrOnly);
+// A file that the platform has just opened for reading and writing, read from its start.
+void TextAdopt(TextFile& file, platform::FileHandle handle, LineEnds lineEnds);
 [[nodiscard]] uint16_t TextClose(TextFile& file);
 // Once a file written from its start is closed: ErrDiskWrite unless the file at path, opened again,
 // holds every byte written. A system may take a write that never reaches the disk (an emulator over
@@ -79,6 +81,15 @@ template <uint16_t N>
 // failure puts the file back as it was, its length and every byte.
 [[nodiscard]] uint16_t TextAppendLine(TextFile& file, const BoundedText<LongestAppendedLine>& line, const char* path);
 
+// The file of handle, which the platform opened for reading and writing, is from now on written where
+// its data ends (see TextAppendLine), at *end: after cutting whatever lies from its first Ctrl-Z on.
+// *lineOpen when the data there ends inside a line. TextCheckWritten then counts the bytes before it.
+[[nodiscard]] uint16_t TextWriteAtDataEnd(TextFile& file, platform::FileHandle handle, platform::FileOffset* end,
+                                          bool* lineOpen);
+
+// Cuts a file being written at at, whatever its buffer holds: a change taken back.
+[[nodiscard]] uint16_t TextCutBack(TextFile& file, platform::FileOffset at);
+
 // For a caller that appends a run of lines of its own (the sysop's import) the way TextAppendLine
 // does: where the data of the file ends (its first Ctrl-Z, or its end), and whether it ends inside a
 // line; and the size of the file at path as a handle of its own finds it, ErrDiskWrite when it is
@@ -86,5 +97,6 @@ template <uint16_t N>
 [[nodiscard]] uint16_t TextFindDataEnd(TextFile& file, platform::FileOffset* end, bool* lineOpen);
 [[nodiscard]] uint16_t TextCheckSize(const char* path, platform::FileOffset expected);
 
-// Writes out the buffer and puts the file's data on the disk.
+// Writes out the buffer and puts the file's data on the disk, where a fresh handle finds all of it
+// (see TextCheckWritten) even while this one stays open.
 [[nodiscard]] uint16_t TextSync(TextFile& file);

@@ -10,6 +10,7 @@
 //                 epochs= (seconds since 1970, to line up with strace -ttt)
 //     pages       answer "Y" at every "Continue (Y/N)? " until "END OF FILE"; pages= counts them
 //     idle:SECS   send nothing for that long
+//     lines:A|B   send A, CR, B, CR... in one write: answers typed ahead of their prompts
 //   The program must end with status 0 after the script; its CPU time, peak resident set and the bytes
 //   the caller received follow.
 //
@@ -20,9 +21,14 @@
 //   drive time -- PROGRAM ARG...
 //     wall and CPU time of one run (status 0 or 1), its standard output read and thrown away
 //
+//   drive idle SECS -C DIR [-C DIR]... [-E NAME=VALUE]... -- PROGRAM ARG...
+//     one program in each DIR, all waiting at the first menu; the wake-ups (voluntary context
+//     switches) and the CPU time of every thread of them over SECS, then "7" to each
+//
 //   drive sleeps COUNT MS
 //     the CPU time of COUNT delays of MS milliseconds each, slept as the door sleeps its prompts'
 //     polls: what those fixed waits cost a process on this machine
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -193,6 +199,11 @@ int Call(int argc, char** argv) {
       Send(child.caller, step.substr(5));
     } else if (step.rfind("type:", 0) == 0) {
       Type(child.caller, step.substr(5));
+    } else if (step.rfind("lines:", 0) == 0) {
+      std::string keys = step.substr(6) + "|";
+      for (char& c : keys)
+        if (c == '|') c = '\r';
+      Send(child.caller, keys);
     } else if (step.rfind("idle:", 0) == 0) {
       usleep(static_cast<useconds_t>(std::atof(step.c_str() + 5) * 1e6));
     } else {
@@ -276,6 +287,83 @@ int Time(int argc, char** argv) {
   return 0;
 }
 
+// The wake-ups and the CPU time so far of every thread of a process, from /proc.
+struct Threads {
+  long wakeUps = 0;
+  double cpuMs = 0;
+  int count = 0;
+};
+
+long StatusField(const std::string& path, const char* name) {
+  FILE* in = std::fopen(path.c_str(), "r");
+  if (in == nullptr) return 0;
+  char line[256];
+  long value = 0;
+  size_t length = std::strlen(name);
+  while (std::fgets(line, sizeof line, in) != nullptr)
+    if (std::strncmp(line, name, length) == 0) value = std::atol(line + length);
+  std::fclose(in);
+  return value;
+}
+
+Threads CountThreads(pid_t pid) {
+  Threads threads;
+  std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (dir == nullptr) Fail("no " + tasks);
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::string task = tasks + "/" + entry->d_name;
+    threads.wakeUps += StatusField(task + "/status", "voluntary_ctxt_switches:");
+    FILE* in = std::fopen((task + "/schedstat").c_str(), "r");
+    unsigned long long ns = 0;
+    if (in != nullptr && std::fscanf(in, "%llu", &ns) == 1) threads.cpuMs += ns / 1e6;
+    if (in != nullptr) std::fclose(in);
+    threads.count++;
+  }
+  closedir(dir);
+  return threads;
+}
+
+int Idle(int argc, char** argv) {
+  if (argc < 3) Fail("idle SECS -C DIR... -- PROGRAM");
+  double seconds = std::atof(argv[2]);
+  std::vector<const char*> dirs;
+  std::vector<std::string> environment;
+  int i = 3;
+  for (; i < argc && std::strcmp(argv[i], "--") != 0; i++) {
+    if (std::strcmp(argv[i], "-C") == 0 && i + 1 < argc) dirs.push_back(argv[++i]);
+    else if (std::strcmp(argv[i], "-E") == 0 && i + 1 < argc) environment.push_back(argv[++i]);
+    else Fail(std::string("unknown option ") + argv[i]);
+  }
+  if (i + 1 >= argc || dirs.empty()) Fail("no program after --, or no -C DIR");
+  std::vector<Child> children;
+  std::vector<Received> received(dirs.size());
+  for (size_t n = 0; n < dirs.size(); n++) {
+    children.push_back(Start(argv + i + 1, dirs[n], environment));
+    received[n].WaitFirst(children[n].caller, {MenuEnd});
+  }
+  std::vector<Threads> before;
+  for (const Child& child : children) before.push_back(CountThreads(child.pid));
+  usleep(static_cast<useconds_t>(seconds * 1e6));
+  long wakeUps = 0;
+  double cpuMs = 0;
+  int threads = 0;
+  for (size_t n = 0; n < children.size(); n++) {
+    Threads after = CountThreads(children[n].pid);
+    wakeUps += after.wakeUps - before[n].wakeUps;
+    cpuMs += after.cpuMs - before[n].cpuMs;
+    threads += after.count;
+  }
+  for (size_t n = 0; n < children.size(); n++) {
+    Type(children[n].caller, "7");
+    Reap(children[n], received[n]);
+  }
+  std::printf("nodes=%zu threads=%d wakeups_per_s=%.1f per_node=%.2f cpu_ms=%.1f\n", children.size(), threads,
+              wakeUps / seconds, wakeUps / seconds / children.size(), cpuMs);
+  return 0;
+}
+
 int Sleeps(int argc, char** argv) {
   if (argc != 4) Fail("sleeps COUNT MS");
   long count = std::atol(argv[2]), ms = std::atol(argv[3]);
@@ -303,5 +391,6 @@ int main(int argc, char** argv) {
   if (mode == "start") return StartUp(argc, argv);
   if (mode == "time") return Time(argc, argv);
   if (mode == "sleeps") return Sleeps(argc, argv);
-  Fail("usage: drive call|start|time|sleeps ...");
+  if (mode == "idle") return Idle(argc, argv);
+  Fail("usage: drive call|start|time|idle|sleeps ...");
 }

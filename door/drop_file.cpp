@@ -39,7 +39,7 @@ bool DropFileIs(const char* pattern) {
 }
 
 void OpenDropFile() {
-  uint16_t error = TextOpenRead(DropFile, DropFileName());
+  uint16_t error = TextOpenRead(DropFile, DropFileName(), platform::DropFileLinesEndAtLf ? LineEnds::CrOrLf : LineEnds::CrOnly);
   if (error == 0) return;
   ConsoleNote({"Cannot open the drop file ", DropFileName(), DropFileNamed() ? "" : " in the current directory"});
   RuntimeError(error, Where);
@@ -87,8 +87,9 @@ void ReadSixLineGroups() {
   while (!DropFileAtEnd()) ReadSettingsGroup();
 }
 
-// The long DOOR.SYS that boards write today: line 1 names the port as COM0: to COM99999:, and
-// there are at least 31 lines. No six-line file, nor one of a few groups, looks like that.
+// The long DOOR.SYS that boards write today: line 1 names the port as COM0: to COM99999:, the colon
+// left out by some boards, and there are at least 31 lines. No six-line file, nor one of a few
+// groups, looks like that.
 constexpr uint16_t LongFormLines = 31;
 
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
@@ -114,7 +115,8 @@ bool ComPort(const BoundedText<10>& line, uint16_t end, int16_t* port) {
 
 bool LongFormPort(const BoundedText<10>& line, int16_t* port) {
   uint16_t length = line.Length();
-  return length > 0 && line[length - 1] == ':' && ComPort(line, static_cast<uint16_t>(length - 1), port);
+  if (length > 0 && line[length - 1] == ':') length--;
+  return ComPort(line, length, port);
 }
 
 // Takes the settings of a long DOOR.SYS, when the open drop file is one: line 2 the speed, line 4 the
@@ -145,24 +147,18 @@ bool ReadLongForm() {
   return true;
 }
 
-// Tells the sysop when the form of a six-line DOOR.SYS, not its port line, made a local call: bare LF
-// line ends (the file reads as one line), or a last group cut short, such as an extra line end makes,
-// after a group that was a remote call.
+// Tells the sysop when the form of a six-line DOOR.SYS, not its port line, made a local call: a last
+// group cut short, such as an extra line end makes, after a group that was a remote call.
 void TellLocalForm() {
   CheckIo(TextRewind(DropFile), Where);
   BoundedText<10> line, ports[2];
-  bool lineFeeds = false;
   uint16_t lines = 0;
   for (; !DropFileAtEnd(); lines++) {
     ReadDropLine(line);
-    for (uint16_t i = 0; lines == 0 && i < line.Length(); i++) lineFeeds |= line[i] == '\n';
     if (lines % 6 == 1) ports[lines / 6 % 2] = line;
   }
-  bool cutShort = lines > 6 && lines % 6 != 0 && ParseNumber(BoundedText<5>(ports[(lines / 6 - 1) % 2])) != 0;
-  const char* why = lineFeeds  ? "its lines end in a bare LF, not CR LF"
-                    : cutShort ? "its last group of six lines is cut short"
-                               : nullptr;
-  if (why) ConsoleNote({"Drop file ", DropFileName(), ": read as a local call, as ", why});
+  if (lines > 6 && lines % 6 != 0 && ParseNumber(BoundedText<5>(ports[(lines / 6 - 1) % 2])) != 0)
+    ConsoleNote({"Drop file ", DropFileName(), ": read as a local call, as its last group of six lines is cut short"});
 }
 
 // A drop file that cannot be followed never turns into a local call: the door says why and ends.
@@ -215,8 +211,8 @@ void ReadDoor32() {
 
 // Line 4 the port (COM0 a local call, COM2 the second port, any other number the first), line 5 the
 // speed before its blank ("2400 BAUD,N,8,1"), lines 7 and 8 the caller's first and last name, line 10
-// the graphics (boards write 1 for high-bit characters without colour, so 2 or more takes ANSI), line
-// 12 the minutes left; the node is the n of the file's name.
+// the graphics (1 or more takes ANSI: boards write 1 or 2 for a caller with colour), line 12 the
+// minutes left; the node is the n of the file's name.
 void ReadDorInfo() {
   BoundedText<10> lines[12];
   ReadFixedLines(lines, 12, "fewer than 12 lines", 6);
@@ -233,7 +229,7 @@ void ReadDorInfo() {
   for (uint16_t i = speed.Length(); i > 0; i--)  // cut at its first blank
     if (speed[i - 1] == ' ') speed.Cut(i - 1);
   Settings.BaudRate = ParseNumber(BoundedText<5>(speed));
-  Settings.AnsiFlag = ParseNumber(BoundedText<5>(lines[9])) >= 2;
+  Settings.AnsiFlag = ParseNumber(BoundedText<5>(lines[9])) >= 1;
   Settings.MinutesLeft = ParseNumber(BoundedText<5>(lines[11]));
 }
 

@@ -7,6 +7,7 @@
 #include "base/text_search.h"
 #include "door/caller_link.h"
 #include "door/dialogue.h"
+#include "phonedir/deleted_file.h"
 #include "phonedir/directory_file.h"
 #include "phonedir/main.h"
 #include "platform/platform.h"
@@ -38,8 +39,8 @@ void RemoveWorkFile() { (void)platform::FileDelete(WorkPath.text); }
 // under its name goes first, and a link there is removed, never followed.
 void CreateWorkFile() {
   uint16_t stale = platform::FileDelete(WorkPath.text);
-  if (stale != platform::ErrFileNotFound) CheckIo(stale, "creating TEMP.lst");
-  CheckIo(TextCreateNew(Work, WorkPath.text), "creating TEMP.lst");
+  if (stale != platform::ErrFileNotFound) CheckDelete(stale, "creating TEMP.lst");
+  CheckDelete(TextCreateNew(Work, WorkPath.text), "creating TEMP.lst");
   platform::SetCleanupHook(RemoveWorkFile);
 }
 
@@ -50,7 +51,7 @@ constinit bool StartedAgain = false;
 
 bool ReadFailed(uint16_t error) {
   if (platform::NetworkFolders && !StartedAgain && error == platform::ErrInvalidHandle) PassStale = true;
-  else CheckIo(error, "reading PHONE.LST");
+  else CheckDelete(error, "reading PHONE.LST");
   return PassStale;
 }
 
@@ -78,27 +79,41 @@ void CarryOverWrittenLines(const BoundedText<NameWidth>& key) {
     const uint8_t* run = nullptr;
     platform::ByteCount count = 0;
     if (ReadFailed(TextTakeWrittenLinesWithout(Directory, key.chars, NameWidth, &run, &count)) || count == 0) return;
-    CheckIo(TextWrite(Work, run, count), "writing TEMP.lst");
+    CheckDelete(TextWrite(Work, run, count), "writing TEMP.lst");
   }
 }
 
-// One line of the directory file: dropped when its first 20 characters are the key, otherwise
-// written to the work file whole, however long it is, with CR LF. The plain lines after it follow.
+// One line of the directory file, whole however long it is, with CR LF: to PHONE.DEL when its first 20
+// characters are the key, otherwise to the work file. The plain lines after it follow.
 void CarryOverLine(const BoundedText<NameWidth>& key) {
   bool lineEnded = ReadPiece();
-  bool keep = !StartsWithKey(key);
+  TextFile& to = StartsWithKey(key) ? DeletedLinesFile() : Work;
+  const char* where = &to == &Work ? "writing TEMP.lst" : "writing PHONE.DEL";
   for (;;) {
-    if (keep) CheckIo(TextWrite(Work, EntryLine.chars, EntryLine.length), "writing TEMP.lst");
+    CheckDelete(TextWrite(to, EntryLine.chars, EntryLine.length), where);
     if (lineEnded) break;
     lineEnded = ReadPiece();
   }
-  if (keep) CheckIo(TextWriteLine(Work, nullptr, 0), "writing TEMP.lst");
+  CheckDelete(TextWriteLine(to, nullptr, 0), where);
   CarryOverWrittenLines(key);
 }
 
 bool DirectoryAtItsEnd() {
   bool atEnd = false;
   return ReadFailed(TextAtEnd(Directory, &atEnd)) || atEnd;
+}
+
+// The stale handle has nothing to lose; the work file and the record so far go, and the pass that
+// starts again makes them anew.
+void GiveUpPass() {
+  StartedAgain = true;
+  PassStale = false;
+  (void)TextClose(Directory);
+  (void)TextClose(Work);
+  RemoveWorkFile();
+  DropDeletedRecord();
+  platform::SetCleanupHook(nullptr);
+  UnlockDirectory();
 }
 
 // A rename would replace a read-only file that the system itself refuses to delete: refuse it too.
@@ -108,43 +123,43 @@ uint16_t CheckWritable() {
   return attributes & platform::AttrReadOnly ? platform::ErrAccessDenied : platform::ErrNone;
 }
 
-}  // namespace
-
 // The lock is held from the first line read to the rename: another node's add or delete waits, and
 // then works on the new file. The lock file is not the directory file, which is closed before the
 // rename. A directory file reached through a link is replaced where it lies.
-void DeleteEntry(BoundedText<NameWidth> name) {
+void DeletePass(BoundedText<NameWidth>& name) {
   if (!OpenDirectoryForChange(Directory) || !LockDirectory(Directory, OpenDirectoryForChange)) return;
-  CheckIo(platform::FileResolveLink(DirectoryPath.text, DirectoryFileName.text, sizeof DirectoryFileName.text),
+  CheckDelete(platform::FileResolveLink(DirectoryPath.text, DirectoryFileName.text, sizeof DirectoryFileName.text),
           "replacing PHONE.LST");
-  CheckIo(MakeWorkPath(), "creating TEMP.lst");
+  CheckDelete(MakeWorkPath(), "creating TEMP.lst");
   CreateWorkFile();
   name.PadTo(NameWidth);
+  ResetDeletedRecord();
   while (!DirectoryAtItsEnd()) CarryOverLine(name);
   if (platform::NetworkFolders && PassStale) {
-    // The stale handle has nothing to lose; the work file goes, and the new pass makes it again.
-    StartedAgain = true;
-    PassStale = false;
-    (void)TextClose(Directory);
-    (void)TextClose(Work);
-    RemoveWorkFile();
-    platform::SetCleanupHook(nullptr);
-    UnlockDirectory();
-    DeleteEntry(name);
-    return;
+    GiveUpPass();
+    return DeletePass(name);
   }
+  // The removed lines are on the disk in PHONE.DEL before they leave the directory file.
+  SaveDeletedRecord();
   // On the disk before the rename, so that no crash can leave a directory file with lines missing.
-  CheckIo(TextSync(Work), "writing TEMP.lst");
-  CheckIo(TextClose(Work), "closing TEMP.lst");
-  CheckIo(TextCheckWritten(Work, WorkPath.text), "writing TEMP.lst");
-  CheckIo(CheckWritable(), "replacing PHONE.LST");
+  CheckDelete(TextSync(Work), "writing TEMP.lst");
+  CheckDelete(TextClose(Work), "closing TEMP.lst");
+  CheckDelete(TextCheckWritten(Work, WorkPath.text), "writing TEMP.lst");
+  CheckDelete(CheckWritable(), "replacing PHONE.LST");
   // Under SHARE, DOS renames no file that is open, in this program or another.
-  CheckIo(TextClose(Directory), "closing PHONE.LST");
-  CheckIo(platform::FileRename(WorkPath.text, DirectoryFileName.text), "replacing PHONE.LST");
+  CheckDelete(TextClose(Directory), "closing PHONE.LST");
+  CheckDelete(platform::FileRename(WorkPath.text, DirectoryFileName.text), "replacing PHONE.LST");
   // Only now is the work file the directory file, and its name free for the next node's delete.
   platform::SetCleanupHook(nullptr);
+  CloseDeletedRecord();
   UnlockDirectory();
+}
+
+}  // namespace
+
+void DeleteEntry(BoundedText<NameWidth> name) {
   if (platform::NetworkFolders) StartedAgain = false;
+  DeletePass(name);
 }
 
 void AskAndDeleteEntry() {

@@ -26,24 +26,11 @@ constexpr char LockName[] = "PHONE.LCK";
 constinit platform::FileHandle LockFile = 0;
 constinit bool LockOpen = false;
 
-// The lock file beside the directory file itself (where a link leads), made empty when it is missing
-// and then never changed, replaced or removed: every node locks the one file, whatever renames the
-// directory file meets, and a delete may close the directory file before its rename. A lock file that
-// is a link is made where the link leads. Another node may make the file between the opening and the
-// creation, but not twice: a name that keeps coming and going is the run-time report.
+// The lock file, never changed, replaced or removed: every node locks the one file, whatever renames
+// the directory file meets, and a delete may close the directory file before its rename.
 uint16_t OpenLockFile() {
-  FilePath target, lock;
-  if (uint16_t error = platform::FileResolveLink(DirectoryPath.text, target.text, sizeof target.text)) return error;
-  if (!JoinFilePath(lock, target.text, platform::FolderLength(target.text), LockName)) return platform::ErrPathNotFound;
-  if (uint16_t error = platform::FileResolveLink(lock.text, target.text, sizeof target.text)) return error;
-  uint16_t error = platform::ErrFileExists;
-  for (uint8_t tries = 2; error == platform::ErrFileExists && tries--;) {
-    error = platform::FileOpenReadWrite(target.text, &LockFile);
-    if (error != platform::ErrFileNotFound) return error;
-    error = platform::FileCreateNew(target.text, &LockFile);
-  }
-  // Nodes may run as other users: each must be able to open it as it opens the directory file.
-  if (!error) error = platform::FileShareLike(LockFile, DirectoryPath.text);
+  FilePath lock;
+  uint16_t error = OpenBesideDirectory(LockName, lock, &LockFile);
   LockOpen = error == 0;
   return error;
 }
@@ -56,6 +43,27 @@ constinit FilePath MadePath;
 bool NotThere(uint16_t error) { return error == platform::ErrFileNotFound || error == platform::ErrPathNotFound; }
 
 }  // namespace
+
+// Another node may make the file between the opening and the creation, but not twice: a name that
+// keeps coming and going is the run-time report.
+uint16_t PathBesideDirectory(const char* name, FilePath& path) {
+  FilePath target;
+  if (uint16_t error = platform::FileResolveLink(DirectoryPath.text, path.text, sizeof path.text)) return error;
+  if (!JoinFilePath(target, path.text, platform::FolderLength(path.text), name)) return platform::ErrPathNotFound;
+  return platform::FileResolveLink(target.text, path.text, sizeof path.text);
+}
+
+uint16_t OpenBesideDirectory(const char* name, FilePath& path, platform::FileHandle* handle) {
+  if (uint16_t error = PathBesideDirectory(name, path)) return error;
+  uint16_t error = platform::ErrFileExists;
+  for (uint8_t tries = 2; error == platform::ErrFileExists && tries--;) {
+    error = platform::FileOpenReadWrite(path.text, handle);
+    if (error != platform::ErrFileNotFound) return error;
+    error = platform::FileCreateNew(path.text, handle);
+  }
+  // Nodes may run as other users: each must be able to open it as it opens the directory file.
+  return error ? error : platform::FileShareLike(*handle, DirectoryPath.text);
+}
 
 void UpperBytes(uint8_t* chars, uint16_t length) {
   for (uint16_t i = 0; i < length; i++)

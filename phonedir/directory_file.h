@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/bounded_text.h"
+#include "base/file_path.h"
 #include "base/text_file.h"
 
 struct DirectoryEntry {
@@ -57,6 +58,13 @@ void SkipDirectoryLinesWithout(TextFile& file, const BoundedText<20>& text);
 // lock is held on PHONE.LCK beside it, which is never replaced; once it is granted, the file that
 // DirectoryPath names is the one in file, reopened by the path when another took its name meanwhile.
 // False, and the lock given up, when reopen finds no file.
+// The file of that name beside the directory file itself (where a link leads), opened for reading
+// and writing, or made empty when it is missing; path is where it lies. A file there that is a link is
+// opened or made where the link leads.
+[[nodiscard]] uint16_t OpenBesideDirectory(const char* name, FilePath& path, platform::FileHandle* handle);
+// Only where that file lies, whether or not it is there.
+[[nodiscard]] uint16_t PathBesideDirectory(const char* name, FilePath& path);
+
 bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file));
 // Opens PHONE.LCK (made when it is missing) without locking it, for the next LockDirectory: an add
 // opens it before its first question, so that a folder where it cannot be made ends the door before

@@ -57,6 +57,15 @@ void Delay(uint16_t ms);
 inline constexpr uint32_t TickMicroseconds = 54925;
 uint16_t Ticks();
 
+// The machine's local date and time of day, as its clock and time zone give them: what the sysop's
+// records say when a change was made.
+// Each part is two decimal digits' worth, the year as its century and its year in the century.
+struct LocalTime {
+  enum : uint8_t { Century, Year, Month, Day, Hour, Minute, Second, Parts };
+  uint8_t part[Parts];
+};
+LocalTime Now();
+
 // ---- Environment ----
 // Copies the variable's value from byte offset on into out (at most cap bytes, no NUL added) and
 // returns the value's full length, which may exceed offset + cap; a missing variable gives 0. A long

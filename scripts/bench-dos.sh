@@ -69,7 +69,7 @@ low=$(echo "$status" | sed -n 's/^stack_low=//p')
 
 size=$(stat -c %s "$com")
 reference=$(stat -c %s "$build/RUNDOOR.COM")
-printf '%-34s %8s bytes   (goal at most 26624; RUNDOOR.COM: %s)\n' "PHONEDOR.COM on disk" "$size" "$reference"
+printf '%-34s %8s bytes   (goal at most 27648; RUNDOOR.COM: %s)\n' "PHONEDOR.COM on disk" "$size" "$reference"
 printf '%-34s %8s bytes   (goal under 40960)\n' "memory kept (PSP to top of stack)" "$top_of_stack"
 printf '%-34s %8s bytes   (of %s reserved)\n' "stack used in the call" "$((top_of_stack - low))" "$((top_of_stack - bottom_of_stack))"
 printf '%-34s %8.1f s\n' "the call in DOSBox, boot to exit" "$(echo "$end - $start" | bc)"

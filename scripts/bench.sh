@@ -6,6 +6,8 @@
 #   scripts/bench.sh                  directory files of 10,000, 100,000 and 1,000,000 entries
 #   scripts/bench.sh --quick          10,000 entries only, one run of each: keeps the command working
 #   scripts/bench.sh --build-dir DIR  build there instead of build-bench/
+#   scripts/bench.sh --door FILE      measure that build of the door instead (another commit's, to
+#                                     compare): nothing is built but the bench's own tools
 #
 # It fails only when something it runs breaks (the build, the door, a reference), never on a figure.
 set -euo pipefail
@@ -13,29 +15,33 @@ shopt -s inherit_errexit
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build-bench
 quick=0
+door=""
 while [ $# -gt 0 ]; do
   case $1 in
     --quick) quick=1 ;;
     --build-dir) build=$2; shift ;;
-    *) echo "usage: scripts/bench.sh [--quick] [--build-dir DIR]" >&2; exit 2 ;;
+    --door) door=$(realpath "$2"); shift ;;
+    *) echo "usage: scripts/bench.sh [--quick] [--build-dir DIR] [--door FILE]" >&2; exit 2 ;;
   esac
   shift
 done
 if [ $quick -eq 1 ]; then
-  sizes="10000"; runs=1; idle_seconds=2; starts=20; jobs=2
+  sizes="10000"; runs=1; idle_seconds=2; idle_nodes=4; starts=20; jobs=2; column_size=""
 else
-  sizes="10000 100000 1000000"; runs=5; idle_seconds=20; starts=200; jobs=8
+  sizes="10000 100000 1000000"; runs=5; idle_seconds=10; idle_nodes=64; starts=200; jobs=8; column_size=10000000
 fi
 largest=${sizes##* }
 traced=$( [ $quick -eq 1 ] && echo 10000 || echo 100000 )
 
 mkdir -p "$build"
-if ! { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
-  cmake --build "$build" -j "$jobs"; } >"$build/bench-build.log" 2>&1; then
-  cat "$build/bench-build.log" >&2
-  exit 1
+if [ -z "$door" ]; then
+  if ! { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
+    cmake --build "$build" -j "$jobs"; } >"$build/bench-build.log" 2>&1; then
+    cat "$build/bench-build.log" >&2
+    exit 1
+  fi
+  door=$build/phonedoor
 fi
-door=$build/phonedoor
 tools=$build/bench-tools
 mkdir -p "$tools"
 c++ -std=c++20 -O2 -Wall -Wextra -o "$tools/drive" "$top/bench/drive.cpp"
@@ -52,13 +58,15 @@ menu='Your choice (1-7): '
 no_match=XYZZY        # found in no entry
 one_percent=QUILLNET  # the board type of every hundredth entry
 few_code=808          # the area code of five entries in every file
+one_area=217          # the area code of every hundredth entry
+typed_size=1500       # the typed-ahead calls' file: a listing of it all is 100 pages
 few_type=HERMIT       # their board type
 doomed='DELETE ME BOARD'
 
 # --- the directory files -----------------------------------------------------------------------
 
 # data/N/PHONE.LST holds N entries; 10 entries is the baseline every door figure is measured against.
-for n in 10 $sizes; do
+for n in 10 $typed_size $sizes $column_size; do
   mkdir -p "$work/data/$n"
   awk -v n="$n" -f "$top/bench/make-directory.awk" >"$work/data/$n/PHONE.LST"
 done
@@ -113,7 +121,7 @@ net() {  # KIND SIZE [BASELINE-SIZE] -> "wall_ms cpu_ms rss_kb pages baseline_rs
 }
 
 # With fresh set, a copy of that file is put at $copy before each run, for a reference that changes it.
-reference() {  # COMMAND... -> "wall_ms cpu_ms", medians
+reference_runs() {  # COMMAND... -> "wall_ms cpu_ms", medians
   local walls="" cpus="" result
   for _ in $(seq "$runs"); do
     [ -z "${fresh:-}" ] || cp "$fresh" "$copy"
@@ -122,6 +130,20 @@ reference() {  # COMMAND... -> "wall_ms cpu_ms", medians
     cpus="$cpus $(field cpu_ms "$result")"
   done
   echo "$(median <<<"$walls") $(median <<<"$cpus")"
+}
+
+# A reference's figures less the same command over the 10-entry file (its last argument, or the file
+# that fresh puts at $copy): its exec and start-up are taken out, as the door's baseline call takes
+# out the door's. The baseline runs first, so that $copy then holds the real run's result.
+reference() {  # COMMAND... FILE -> "wall_ms cpu_ms"
+  local with without
+  if [ -n "${fresh:-}" ]; then
+    read -r -a without <<<"$(fresh=$(directory 10) reference_runs "$@")"
+  else
+    read -r -a without <<<"$(reference_runs "${@:1:$#-1}" "$(directory 10)")"
+  fi
+  read -r -a with <<<"$(reference_runs "$@")"
+  echo "$(calc %.1f "${with[0]} - ${without[0]}") $(calc %.1f "${with[1]} - ${without[1]}")"
 }
 
 # --- the calls -----------------------------------------------------------------------------------
@@ -139,16 +161,16 @@ search_some() { size=$1 search "$one_percent"; }
 by_area_few() { size=$1 listing 4 "Which area code (Local = '*')? " "$few_code"; }
 by_type_few() { size=$1 listing 5 "Which board system? " "$few_type"; }
 by_type_some() { size=$1 listing 5 "Which board system? " "$one_percent"; }
+by_area_some() { size=$1 listing 4 "Which area code (Local = '*')? " "$one_area"; }
 
-# A delete of the one entry of that name. Size 0 is a node with no directory file, where the delete
-# does nothing: its baseline, so that the door's figure keeps the file work and the fsync that the
-# reference pays too.
+# A delete of the one entry of that name; its baseline is the delete of it from the 10-entry file, as
+# the reference's is.
 delete_one() {
   local node result
-  if [ "$1" -eq 0 ]; then node=$(new_node); else node=$(new_node "$1"); fi
+  node=$(new_node "$1")
   result=$("$drive" call -C "$node" -E PATH= "wait:$menu" "type:2" "wait:What is the name? " "send:$doomed" \
     "wait:$doomed" mark "type:" "wait:$menu" mark "type:7" -- "$door")
-  if [ "$1" -gt 0 ] && [ "$(grep -c '' "$node/PHONE.LST")" -ne $(($1 - 1)) ]; then
+  if [ "$(grep -c '' "$node/PHONE.LST")" -ne $(($1 - 1)) ]; then
     echo "bench: the delete left the wrong lines" >&2
     exit 1
   fi
@@ -172,40 +194,87 @@ add_one() {  # SIZE [WRAPPER...]
   echo "${result/marks=* epochs=/marks=0,$(calc %.3f "${m[1]} - ${m[0]} + ${m[3]} - ${m[2]}") epochs=}"
 }
 
+# Keys typed ahead: every answer of the call in one write at the menu, as a caller who knows the door
+# types them, timed from that write to the last byte of the next menu. With a size, the node holds a
+# copy of that file (for an add); else the door finds the typed-ahead file on its PATH.
+typed_ahead() {  # KEYS [SIZE]
+  local node
+  node=$(new_node "${@:2}")
+  "$drive" call -C "$node" -E "PATH=$work/data/$typed_size" "wait:$menu" mark "lines:$1" "wait:$menu" mark "type:7" -- "$door"
+  [ $# -eq 1 ] || [ "$(grep -c '' "$node/PHONE.LST")" -eq $(($2 + 1)) ] ||
+    { echo "bench: the add typed ahead did not add one line" >&2; exit 1; }
+  rm -rf "$node"
+}
+
+typed_row() {  # WHAT KEYS GOAL-SECONDS [SIZE]
+  local walls="" result bytes line_ms took
+  for _ in $(seq "$runs"); do
+    result=$(typed_ahead "$2" "${@:4}")
+    walls="$walls $(mark 2 "$result")"
+  done
+  bytes=$(( ${#2} + 1 ))
+  line_ms=$(calc %.0f "$bytes * 10 * 1000 / 9600")
+  took=$(calc %.3f "$(median <<<"$walls") / 1000")
+  row "typed ahead at the menu, $(entries "$typed_size") entries: $1 ($bytes bytes)" "$took s" \
+    "the keys' own time at 9600 baud: $line_ms ms; goal <= $3 s" "$(ratio "$took" "$3") of the goal"
+}
+
 traced_call() {  # TRACE-FILE STRACE-OPTIONS CALL... : the call with the door under strace
   local trace=$1 options=$2; shift 2
   # shellcheck disable=SC2086
   "$@" "$strace" -f -ttt $options -o "$trace"
 }
 
-idle_at_menu() {  # [WRAPPER...]
-  "$drive" call -C "$(new_node 10)" -E PATH= "wait:$menu" mark "idle:$idle_seconds" mark "type:7" -- "$@" "$door"
+# Doors waiting at the menu, one to a node: the wake-ups of every thread of them (each time one
+# blocks again after it ran) and their CPU time over idle_seconds.
+idle_row() {  # NODES
+  local nodes=() result
+  for _ in $(seq "$1"); do nodes+=(-C "$(new_node 10)"); done
+  result=$("$drive" idle "$idle_seconds" "${nodes[@]}" -E PATH= -- "$door")
+  row "waiting at the menu, $1 node(s): wake-ups a second of every thread over $idle_seconds s" \
+    "$(field wakeups_per_s "$result") ($(field per_node "$result") a node; $(field threads "$result") threads; CPU $(calc %.2f "$(field cpu_ms "$result") / ($idle_seconds * 10)") % of a core)" \
+    "a process blocked on its line: 0; goal <= 1 a node" "$(ratio "$(field per_node "$result")" 1) of the goal"
 }
 
 # The CPU of a listing of the 1 % board ($matches rows of the file of $n entries) less that of one on
-# 10 entries. At a million entries one run: its hundreds of pages take a minute of the caller's
-# answers. Each page's prompt sleeps three 50-ms polls (before the "Y", after it, after the Enter):
+# 10 entries. Each page's prompt sleeps three 50-ms polls (before the "Y", after it, after the Enter):
 # fixed waits whose own CPU a process that only sleeps them shows, measured alongside and taken off.
 # The page floor goes further: bench/page-floor.c does a page's whole system work under the door's
 # fixed rules (the page's writes, the polls, the key's echo, a receiving thread) for as many pages of
 # the door's size, with no file and no rows; beyond it is what the door's own work costs.
 paged_cpu() {  # KIND -> "own_cpu_ms cpu_ms poll_cpu_ms polls pages floor_cpu_ms beyond_floor_cpu_ms"
-  local some_runs=$runs polls figures wall cpu rss pages base_rss page_bytes poll_cpu floor
-  [ "$n" -lt 1000000 ] || some_runs=1
+  local polls figures wall cpu rss pages base_rss page_bytes poll_cpu floor
   polls=$((3 * (matches / 15)))
   "$drive" sleeps "$polls" 50 >"$work/polls" &
-  figures=$(runs=$some_runs net "$1" "$n")
+  figures=$(net "$1" "$n")
   wait $!
   poll_cpu=$(field cpu_ms "$(cat "$work/polls")")
   read -r wall cpu rss pages base_rss page_bytes <<<"$figures"
   [ "$pages" -eq $((matches / 15)) ] || { echo "bench: $1 showed $pages pages for $matches matches" >&2; exit 1; }
-  figures=$(runs=$some_runs page_bytes=$page_bytes net floor_pages "$pages" 0)
+  figures=$(page_bytes=$page_bytes net floor_pages "$pages" 0)
   read -r _ floor _ <<<"$figures"
   echo "$(calc %.1f "$cpu - $poll_cpu") $cpu $poll_cpu $polls $pages $floor $(calc %.1f "$cpu - $floor")"
 }
 
 floor_pages() {  # PAGES ; page_bytes in $page_bytes
   "$drive" call -C "$work" mark pages mark "wait:(M)enu or (E)xit? " type:E -- "$tools/page-floor" "$1" "$page_bytes"
+}
+
+# A 1 % listing: the door's CPU beside grep's count of the same text and the C program's listing.
+paged_row() {  # LABEL KIND MODE TEXT WHAT-THE-C-PROGRAM-DOES ; the file of $n entries in $file
+  local figures own cpu poll_cpu polls pages floor beyond gwall gcpu cwall ccpu
+  [ "$("$tools/listing-reference" "$3" "$4" "$file" | grep -c '')" -eq "$matches" ] ||
+    { echo "bench: the reference $3 listing of $4 printed other than $matches rows" >&2; exit 1; }
+  figures=$(paged_cpu "$2")
+  read -r own cpu poll_cpu polls pages floor beyond <<<"$figures"
+  figures=$(reference grep -c -F "$4" "$file")
+  read -r gwall gcpu <<<"$figures"
+  figures=$(reference "$tools/listing-reference" "$3" "$4" "$file")
+  read -r cwall ccpu <<<"$figures"
+  row "$1, 1 % matching ($(entries "$matches") rows, $((pages + 1)) pages), $(entries "$n") entries" \
+    "CPU $cpu ms in all; $own ms less the $polls page polls' $poll_cpu ms; $beyond ms beyond the page floor's $floor ms" \
+    "\`grep -c -F\` CPU $(calc %.1f "$gcpu") ms; C program that $5 CPU $(calc %.1f "$ccpu") ms" \
+    "$(ratio "$cpu" "$gcpu") grep, $(ratio "$cpu" "$ccpu") C in all; less the polls $(ratio "$own" "$gcpu") grep, $(ratio "$own" "$ccpu") C; beyond the floor $(ratio "$beyond" "$gcpu") grep, $(ratio "$beyond" "$ccpu") C"
 }
 
 # A column listing of the five boards that every file holds, the baseline's too: their rows cancel,
@@ -225,21 +294,21 @@ few_rows() {  # LABEL KIND MODE TEXT ; the file of $n entries in $file
 
 # --- the measurements ------------------------------------------------------------------------------
 
-for n in $sizes 10; do cat "$(directory "$n")" >/dev/null; done  # into the page cache, for both sides
+for n in $sizes $column_size 10; do cat "$(directory "$n")" >/dev/null; done  # into the page cache, for both sides
 echo "bench: measuring (sizes: $sizes; $runs run(s) of each)" >&2
 : >"$work/table"
 row "work" "phonedoor" "reference" "ratio"
 printf '|---|---|---|---|\n' >>"$work/table"
+
+typed_row "a search" "6|$doomed|m" 0.15
+typed_row "an add, its six answers and its Y" "1|TYPED AHEAD BOARD|N|212-555-0199|9600|24 HOURS|TANDNET|Y" 0.20 "$typed_size"
+typed_row "a listing of 100 pages, its 99 answers and M" "3$(printf '|Y%.0s' $(seq 99))|m" 1.0
 
 for n in $sizes; do
   file=$(directory "$n")
   mib=$(calc %.1f "$(stat -c %s "$file") / 1048576")
   [ "$(grep -c -F "$no_match" "$file" || true)" -eq 0 ] || { echo "bench: $no_match is in the file" >&2; exit 1; }
   matches=$(grep -c -F "$one_percent" "$file")
-  for mode in text type; do
-    [ "$("$tools/listing-reference" "$mode" "$one_percent" "$file" | grep -c '')" -eq "$matches" ] ||
-      { echo "bench: the reference $mode listing printed other rows than grep found" >&2; exit 1; }
-  done
 
   figures=$(net search_none "$n")
   read -r wall cpu rss pages base_rss _ <<<"$figures"
@@ -250,30 +319,17 @@ for n in $sizes; do
   row "search, no match, $(entries "$n") entries ($mib MiB)" "$wall ms (CPU $cpu ms)" "\`grep -c -F\` $(calc %.1f "$gwall") ms" \
     "$(ratio "$wall" "$gwall")"
 
-  figures=$(paged_cpu search_some)
-  read -r own cpu poll_cpu polls pages floor beyond <<<"$figures"
-  figures=$(reference grep -c -F "$one_percent" "$file")
-  read -r gwall gcpu <<<"$figures"
-  figures=$(reference "$tools/listing-reference" text "$one_percent" "$file")
-  read -r cwall ccpu <<<"$figures"
-  row "search, 1 % matching ($(entries "$matches") rows, $((pages + 1)) pages), $(entries "$n") entries" \
-    "CPU $own ms, less the $polls page polls' $poll_cpu ms (CPU $cpu ms in all); $beyond ms beyond the page floor's $floor ms" \
-    "\`grep -c -F\` CPU $(calc %.1f "$gcpu") ms; C program that reads, finds and prints the lines CPU $(calc %.1f "$ccpu") ms" \
-    "$(ratio "$own" "$gcpu") grep, $(ratio "$own" "$ccpu") C ($(ratio "$cpu" "$gcpu") grep in all); beyond the floor $(ratio "$beyond" "$gcpu") grep, $(ratio "$beyond" "$ccpu") C"
-
+  # A million entries' hundreds of pages take minutes of the caller's answers.
+  [ "$n" -ge 1000000 ] || paged_row search search_some text "$one_percent" "reads, finds and prints the lines"
   few_rows "area code" by_area_few area "$few_code"
   few_rows "board type" by_type_few type "$few_type"
 
-  figures=$(paged_cpu by_type_some)
-  read -r own cpu poll_cpu polls pages floor beyond <<<"$figures"
-  figures=$(reference "$tools/listing-reference" type "$one_percent" "$file")
-  read -r cwall ccpu <<<"$figures"
-  row "by board type, 1 % matching ($(entries "$matches") rows, $((pages + 1)) pages), $(entries "$n") entries" \
-    "CPU $own ms, less the $polls page polls' $poll_cpu ms (CPU $cpu ms in all); $beyond ms beyond the page floor's $floor ms" \
-    "\`grep -c -F\` CPU $(calc %.1f "$gcpu") ms; C program that compares the columns and prints the rows CPU $(calc %.1f "$ccpu") ms" \
-    "$(ratio "$own" "$gcpu") grep, $(ratio "$own" "$ccpu") C; beyond the floor $(ratio "$beyond" "$gcpu") grep, $(ratio "$beyond" "$ccpu") C"
+  if [ "$n" -lt 1000000 ]; then
+    paged_row "by board type" by_type_some type "$one_percent" "compares the columns and prints the rows"
+    paged_row "by area code" by_area_some area "$one_area" "compares the columns and prints the rows"
+  fi
 
-  figures=$(net delete_one "$n" 0)
+  figures=$(net delete_one "$n")
   read -r wall cpu rss pages base_rss _ <<<"$figures"
   copy=$work/reference.lst
   figures=$(fresh=$file reference "$tools/delete-reference" "$doomed" "$copy")
@@ -283,7 +339,7 @@ for n in $sizes; do
   figures=$(fresh=$file reference sh -c 'grep -v "^$1" "$2" >"$2.new"; sync "$2.new" && mv "$2.new" "$2"' \
     sh "$(printf '%-20s' "$doomed")" "$copy")
   read -r gwall gcpu <<<"$figures"
-  row "delete of one name, $(entries "$n") entries" "$wall ms (CPU $cpu ms)" \
+  row "delete of one name, $(entries "$n") entries, less one from 10 entries" "$wall ms (CPU $cpu ms)" \
     "C program that reads, writes, fsyncs and renames $(calc %.1f "$cwall") ms (CPU $(calc %.1f "$ccpu") ms); \`grep -v\` + fsync + rename $(calc %.1f "$gwall") ms" \
     "$(ratio "$wall" "$cwall") C, CPU $(ratio "$cpu" "$ccpu") C ($(ratio "$wall" "$gwall") \`grep -v\`)"
 
@@ -296,6 +352,12 @@ for n in $sizes; do
     added="$added, reads $(entries "$read_bytes") bytes of the file"
   fi
   row "add, $(entries "$n") entries, less an add to 10 entries" "$added" "" ""
+done
+
+for n in $column_size; do
+  file=$(directory "$n")
+  few_rows "area code" by_area_few area "$few_code"
+  few_rows "board type" by_type_few type "$few_type"
 done
 
 row "peak RSS, 10 vs $(entries "$largest") entries (search)" "$small_rss KB vs $big_rss KB" "" \
@@ -326,31 +388,24 @@ if [ -n "$strace" ]; then
   row "writes per listing page, 1 % search of $(entries "$traced") entries ($shown pages)" \
     "$(calc %.1f "$line_writes / $shown") to the line, $(calc %.1f "$echo_writes / $shown") to the local echo" "" ""
 
-  result=$(traced_call "$work/idle.trace" "-e trace=poll,ppoll,select,pselect6,epoll_wait,epoll_pwait,nanosleep,clock_nanosleep,futex,read,restart_syscall" \
-    idle_at_menu)
-  from=$(field epochs "$result" | cut -d, -f1)
-  to=$(field epochs "$result" | cut -d, -f2)
-  wakes=$(awk -v from="$from" -v to="$to" '$2 >= from && $2 <= to && !/unfinished/ {
-      call = $3; if (call == "<...") call = $4; sub(/\(.*/, "", call); n[call]++; all++ }
-    END { for (c in n) parts = parts sprintf("%s%s %d", parts ? ", " : "", c, n[c]); printf "%d %s\n", all, parts }' "$work/idle.trace")
-  per_second=$(calc %.1f "${wakes%% *} / ($to - $from)")
-  row "idle at the menu, wake-ups a second over $idle_seconds s (strace -f: ${wakes#* })" "$per_second" \
-    "the prompt's 50-ms poll: 20" "$(ratio "$per_second" 20)"
 else
-  row "reads, writes per page, idle wake-ups" "strace not installed" "" ""
+  row "reads, writes per page" "strace not installed" "" ""
 fi
+
+idle_row 1
+idle_row "$idle_nodes"
 
 start_node=$(new_node 10)
 door_start=$(cd "$start_node" && "$drive" start "$starts" -s "$tools/menu.inc" -- "$door")
-cc -O2 -o "$tools/menu-reference" -DMENU_BYTES="\"$tools/menu.inc\"" "$top/bench/menu-reference.c"
+cc -O2 -static -o "$tools/menu-reference" -DMENU_BYTES="\"$tools/menu.inc\"" "$top/bench/menu-reference.c"
 ref_start=$(cd "$start_node" && "$drive" start "$starts" -- "$tools/menu-reference")
 [ "$(field bytes "$door_start")" = "$(field bytes "$ref_start")" ] || { echo "bench: the reference sent other bytes" >&2; exit 1; }
 row "exec to the last byte of the first menu (median of $starts)" "$(field median_ms "$door_start") ms" \
-  "a C program writing the same $(field bytes "$ref_start") bytes $(field median_ms "$ref_start") ms" \
+  "a static C program writing the same $(field bytes "$ref_start") bytes $(field median_ms "$ref_start") ms" \
   "$(ratio "$(field median_ms "$door_start")" "$(field median_ms "$ref_start")")"
 
 com=""
-for candidate in "$build/PHONEDOR.COM" "$top/build/PHONEDOR.COM"; do
+for candidate in "$(dirname "$door")/PHONEDOR.COM" "$build/PHONEDOR.COM" "$top/build/PHONEDOR.COM"; do
   [ -f "$candidate" ] && com="$(entries "$(stat -c %s "$candidate")") bytes" && break
 done
 row "size of PHONEDOR.COM" "${com:-not built}" "" ""
@@ -358,18 +413,21 @@ row "size of PHONEDOR.COM" "${com:-not built}" "" ""
 cat "$work/table"
 cat <<EOF
 
-Release build, the files in the page cache for both sides, medians of $runs run(s). A door time runs
-from the Enter that ends the caller's answer to the last byte of the door's reply, less the same call
-on a 10-entry file (that call holds the prompts' fixed 50-ms polls); its CPU is the door's user and
-system time less that call's. That file has 10 entries, but for the delete it is missing (the delete
-then does nothing), so the door's delete keeps its writes and its fsync, as the reference does. The
-1 % listings are compared by CPU time, as their wall time is mostly the caller's "Y" at each page;
-their pages' prompts sleep three fixed 50-ms polls each, whose own cost (a wake-up from each sleep)
-is measured by a process that sleeps as many and taken off. The page floor is the CPU of a program
-that does only a page's system work under the door's fixed rules (the page's bytes to the line and
-the echo, the three polls, the key's echo, a receiving thread), for as many pages of the door's page
-size, with no file and no rows; what the door takes beyond it is its own work. The C programs
-(bench/) read the file in 1-MiB blocks: the listing's prints the door's rows, the same bytes, once,
-on a pipe (the door sends them on the line and echoes them on its standard output); the delete's
-writes the kept runs straight from the read block. Reads, writes and wake-ups are counted by strace.
+Release build, the files in the page cache for both sides, medians of $runs run(s). The typed-ahead
+rows write all of a call's keys at once at the menu and run from that write to the last byte of the
+next menu. Another door time runs from the Enter that ends the caller's answer to the last byte of
+the door's reply, less the same call on a 10-entry file (for the delete, the delete of the same name
+from it); its CPU is the door's user and system time less that call's. A reference's figures are
+likewise less the same program's over the 10-entry file, so that neither side's exec and start-up
+counts. The 1 % listings are compared by CPU time, as their wall time is mostly the caller's "Y" at
+each page, first in all; then less the three 50-ms polls a page's prompt sleeps where the door still
+sleeps them (their own cost measured by a process that only sleeps as many); then beyond the page
+floor, the CPU of a program that does only a page's system work under those fixed rules (the page's
+bytes to the line and the echo, the three polls, the key's echo, a receiving thread), for as many
+pages of the door's page size, with no file and no rows. The C programs (bench/) read the file in
+1-MiB blocks: the listing's prints the door's rows, the same bytes, once, on a pipe (the door sends
+them on the line and echoes them on its standard output); the delete's writes the kept runs straight
+from the read block. Reads and writes are counted by strace; the wake-ups of the waiting doors are
+their threads' voluntary context switches (/proc), and start-up is compared with a statically
+linked C program, as the door is linked.
 EOF

@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "sysop/check.h"
+#include "sysop/deleted.h"
 #include "sysop/export.h"
 #include "sysop/import.h"
 #include "sysop/words.h"
@@ -20,6 +21,9 @@ constexpr Command Commands[] = {
      .run = RunCheck,
      .usage = "--check [DROPFILE] [--directory PATH] [--line LINE] [--log FILE] [--try-line]"},
     {.name = "--export", .run = RunExport, .usage = "--export csv|json|html [--directory PATH]"},
+    {.name = "--deleted", .run = RunDeleted, .usage = "--deleted [--directory PATH]"},
+    {.name = "--restore", .run = RunRestore, .usage = "--restore N [N ...] [--directory PATH]"},
+    {.name = "--forget-before", .run = RunForgetBefore, .usage = "--forget-before YYYY-MM-DD [--directory PATH]"},
     {.name = "--import", .run = RunImport, .usage = "--import FILE [--directory PATH] [--dry-run]"},
 };
 

@@ -89,6 +89,12 @@ constexpr char PageStyle[] =
     "th{background:#ddd;}"
     "tr:nth-child(even) td{background:#f4f4f4;}";
 
+// The share of the width each column takes, after what its field holds at most: name 20 characters,
+// phone 12, local 3, baud 5, hours 25, system 8.
+constexpr char ColumnWidths[] =
+    "<colgroup><col style=\"width:24%\"><col style=\"width:18%\"><col style=\"width:8%\">"
+    "<col style=\"width:10%\"><col style=\"width:27%\"><col style=\"width:13%\"></colgroup>\n";
+
 }  // namespace
 
 bool NeedsFormulaGuard(const std::string& field) {
@@ -123,7 +129,7 @@ std::string HtmlExport(const std::vector<Fields>& entries, long long date) {
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
       HtmlText(title) + "</title>\n<style>" + PageStyle + "</style>\n</head>\n<body>\n<h1>" + HtmlText(title) +
-      "</h1>\n<table>\n<thead><tr>";
+      "</h1>\n<table>\n" + ColumnWidths + "<thead><tr>";
   for (const char* name : FieldNames) out.append("<th>").append(name).append("</th>");
   out.append("</tr></thead>\n<tbody>\n");
   for (const Fields& entry : entries) {

@@ -26,6 +26,16 @@ std::optional<std::string> Words::TakeValue(std::string_view name) {
   return std::nullopt;
 }
 
+std::vector<std::string> Words::TakeNumbers() {
+  std::vector<std::string> numbers;
+  std::erase_if(words_, [&](const std::string& word) {
+    bool number = !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
+    if (number) numbers.push_back(word);
+    return number;
+  });
+  return numbers;
+}
+
 bool Words::TakeFlag(std::string_view name) {
   for (auto word = words_.begin(); word != words_.end(); ++word)
     if (*word == name) {

@@ -17,6 +17,8 @@ class Words {
   // Takes the switch name, with its value after '=' or as the next word. No value when the switch
   // is not there; an empty one when it has none.
   std::optional<std::string> TakeValue(std::string_view name);
+  // Takes every word left that is a bare number (digits only), in order.
+  std::vector<std::string> TakeNumbers();
   // Takes the switch name, which has no value; whether it was there.
   bool TakeFlag(std::string_view name);
   // Hands every word left to the door's own command-line reader, then finds PHONE.LST as a call

@@ -57,6 +57,12 @@ std::string LongDoorSys(const std::string& first, int count, const std::string& 
   return bytes;
 }
 
+// The same lines ended by a bare LF, as Linux tools write them.
+std::string BareLf(std::string bytes) {
+  for (size_t at = 0; (at = bytes.find("\r\n", at)) != std::string::npos;) bytes.erase(at, 1);
+  return bytes;
+}
+
 TEST_F(DropFileTest, DoorSysSetsTheSettings) {
   struct Case {
     const char* what;
@@ -74,7 +80,9 @@ TEST_F(DropFileTest, DoorSysSetsTheSettings) {
       {"a port of 2 and a blank", "x\r\n2 \r\n2400\r\n30\r\nG\r\nx\r\n", 0, 2400, 30, true},
       {"a seventh empty line starts a group", "x\r\n1\r\n2400\r\n30\r\nG\r\nx\r\n\r\n", 0, 0, 0, false},
       {"the last group wins", "x\r\n1\r\n2400\r\n30\r\nG\r\nx\r\nx\r\n2\r\n300\r\n5\r\nN\r\nx\r\n", 2, 300, 5, false},
-      {"bare line feeds make one line", "x\n1\n2400\n30\nG\nx\n", 0, 0, 0, false},
+      // Linux boards end lines as Linux tools do.
+      {"bare LF line ends", "x\n1\n2400\n30\nG\nx\n", 1, 2400, 30, true},
+      {"CR LF and bare LF mixed", "x\r\n1\n2400\r\n30\nG\r\nx\n", 1, 2400, 30, true},
       {"a Ctrl-Z after line 3", "x\r\n1\r\n2400\r\n\x1a" "30\r\nG\r\nx\r\n", 1, 2400, 0, false},
       {"no line at all", "", 0, 0, 0, false},
       {"a Ctrl-Z first", "\x1ax\r\n1\r\n", 0, 0, 0, false},
@@ -88,8 +96,12 @@ TEST_F(DropFileTest, DoorSysSetsTheSettings) {
       {"115200 is cut to five characters", "COM1:\r\n115200\r\n" + LongDoorSys("COM1:", 52).substr(14), 1, 11520, 45, true},
       // Not the long form: read as six-line groups, whose last group here is "x" lines or cut short.
       {"30 lines", LongDoorSys("COM1:", 30), 0, 0, 0, false},
-      {"line 1 without the colon", LongDoorSys("COM1", 52), 0, 0, 0, false},
+      {"line 1 without the colon", LongDoorSys("COM1", 52), 1, -27136, 45, true},
+      {"COM0 without the colon is a local call", LongDoorSys("COM0", 52), 0, -27136, 45, true},
+      {"the long form in bare LF line ends", BareLf(LongDoorSys("COM1", 52)), 1, -27136, 45, true},
       {"line 1 with no digits", LongDoorSys("COM:", 52), 0, 0, 0, false},
+      {"line 1 of COM alone", LongDoorSys("COM", 52), 0, 0, 0, false},
+      {"line 1 with two colons", LongDoorSys("COM1::", 52), 0, 0, 0, false},
       {"line 1 in small letters", LongDoorSys("com1:", 52), 0, 0, 0, false},
       {"line 1 with a blank", LongDoorSys("COM1: ", 52), 0, 0, 0, false},
   };
@@ -124,6 +136,7 @@ TEST_F(DropFileTest, ANamedDoor32SysSetsTheLineFromItsCommType) {
       {"comm type 0 over a caller's connection is remote", "DOOR32.SYS", Door32("0", "4"), 1, true, 4, true},
       {"comm type 1 is the first port", "door32.sys", Door32("1", "4", "0"), 1, false, 4},
       {"comm type 2 hands over the handle", "Door32.Sys", Door32("2", "7"), 1, true, 7},
+      {"bare LF line ends", "door32.sys", BareLf(Door32("2", "7")), 1, true, 7},
       {"an emulation above 1 is ANSI", "DOOR32.SYS", Door32("2", "7", "4"), 1, true, 7},
       // A platform that takes these has its line from elsewhere (--line).
       {"a handle of -1", "DOOR32.SYS", Door32("2", "-1"), 1, true, -1},
@@ -194,13 +207,15 @@ TEST_F(DropFileTest, ANamedDorInfoSetsThePortSpeedGraphicsAndMinutes) {
       {"COM0 is a local call", "DORINFO1.DEF", DorInfo("COM0"), 0, 2400, true},
       {"COM2 is the second port", "dorinfo2.def", DorInfo("COM2"), 2, 2400, true},
       {"COM3 is the first port", "DorInfo9.Def", DorInfo("COM3"), 3, 2400, true},
-      {"graphics 1 is high-bit characters, no colour", "DORINFO1.DEF", DorInfo("COM1", "9600 BAUD,N,8,1", "1"), 1,
-       9600, false},
+      {"graphics 1 is ANSI, as some boards write it", "DORINFO1.DEF", DorInfo("COM1", "9600 BAUD,N,8,1", "1"), 1,
+       9600, true},
       {"graphics 0 is plain", "DORINFO1.DEF", DorInfo("COM1", "9600 BAUD,N,8,1", "0"), 1, 9600, false},
       {"graphics above 2 is ANSI", "DORINFO1.DEF", DorInfo("COM1", "300 BAUD", "3"), 1, 300, true},
       {"38400 wraps as in DOOR.SYS", "DORINFO1.DEF", DorInfo("COM1", "38400 BAUD,N,8,1"), 1, -27136, true},
       {"a speed with no blank after it", "DORINFO1.DEF", DorInfo("COM1", "19200"), 1, 19200, true},
       {"twelve lines, no FOSSIL line", "DORINFO1.DEF", DorInfo("COM1", "2400 BAUD,N,8,1", "2", 12), 1, 2400, true},
+      {"bare LF line ends", "DORINFO1.DEF", "BBS\nSam\nSysop\nCOM1\n2400 BAUD\n0\nJO\nCALLER\nTown\n2\n10\n45\n", 1, 2400,
+       true},
   };
   for (const Case& c : cases) {
     fake::Reset();
@@ -222,7 +237,6 @@ TEST_F(DropFileTest, AMalformedDorInfoEndsWithOneLineAndStatus1) {
     std::string bytes, message;
   } cases[] = {
       {"eleven lines", DorInfo("COM1", "2400 BAUD,N,8,1", "2", 11), "fewer than 12 lines"},
-      {"bare LF line ends", "BBS\nSam\nSysop\nCOM1\n2400 BAUD\n0\nJO\nCALLER\nTown\n2\n10\n45\n", "fewer than 12 lines"},
       {"a port of a number alone", DorInfo("1"), "line 4 is not COM and a number"},
       {"COM without a number", DorInfo("COM"), "line 4 is not COM and a number"},
       {"COM and a colon", DorInfo("COM1:"), "line 4 is not COM and a number"},
@@ -316,15 +330,13 @@ TEST_F(DropFileTest, ANamedFileThatIsNotThereIsTheRunTimeReportOfError2) {
 
 TEST_F(DropFileTest, OnLinuxALocalCallThatTheFormMadeIsToldInOneLine) {
   const std::string remote = "x\r\n1\r\n2400\r\n30\r\nG\r\nx\r\n", local = "x\r\n0\r\n2400\r\n30\r\nG\r\nx\r\n";
-  const std::string lf = ": read as a local call, as its lines end in a bare LF, not CR LF\n";
   const std::string cut = ": read as a local call, as its last group of six lines is cut short\n";
   struct Case {
     const char* what;
     std::string bytes, message;
   } cases[] = {
-      {"bare LF line ends", "x\n1\n2400\n30\nG\nx\n", lf},
-      {"bare LF line ends after COM1:", "COM1:\n1\n2400\n30\nG\nx\n", lf},
       {"an empty seventh line", remote + "\r\n", cut},
+      {"an empty seventh line after bare LF line ends", "x\n1\n2400\n30\nG\nx\n\n", cut},
       {"a second group of two lines", remote + "x\r\n1\r\n", ""},  // a remote call: nothing to tell
       {"a second group of one line", remote + remote.substr(0, 3), cut},
       {"two groups, the third cut short", remote + remote + "\r\n", cut},

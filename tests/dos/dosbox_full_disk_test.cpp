@@ -72,17 +72,23 @@ class DosboxFullDiskTest : public testing::Test {
 };
 
 TEST_F(DosboxFullDiskTest, ADeleteThatDidNotLandLeavesTheDirectoryWhole) {
+  // A name that is there is kept in PHONE.DEL first: the write that does not land is the record's or,
+  // where the record found room, the work file's, and the record is then cut off again.
   struct Case {
     const char* name;
     size_t freePages;
-  } cases[] = {{"board 1003", 0}, {"no such board", 0}, {"board 1003", 1}};
+    bool kept;
+  } cases[] = {{"board 1003", 0, true}, {"no such board", 0, false}, {"board 1003", 1, true}};
   const std::string before = Directory(80);
   for (const Case& c : cases) {
     e2e::Door door(e2e::Program::Dos, FullDisk(before, c.freePages));
     ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << c.name;
     door.Type(std::string("2\r") + c.name + "\r");
     EXPECT_EQ(door.Finish(), 101) << c.name << ", " << c.freePages;
-    EXPECT_EQ(door.errors, door.Message("Runtime error 101 at writing TEMP.lst.")) << c.name << ", " << c.freePages;
+    const std::string work = door.Message("Runtime error 101 at writing TEMP.lst.");
+    EXPECT_TRUE(door.errors == work || (c.kept && door.errors == door.Message("Runtime error 101 at writing PHONE.DEL.")))
+        << c.name << ", " << c.freePages << ": " << door.errors;
+    EXPECT_TRUE(!Exists("PHONE.DEL") || OnDisk("PHONE.DEL").empty()) << c.name << ", " << c.freePages << ": cut back";
     EXPECT_TRUE(OnDisk("PHONE.LST") == before) << c.name << ", " << c.freePages << ": " << OnDisk("PHONE.LST").size();
     EXPECT_FALSE(Exists("TEMP.LST")) << c.name << ", " << c.freePages;
     EXPECT_FALSE(Exists("PHONE.$$$")) << c.name << ", " << c.freePages;

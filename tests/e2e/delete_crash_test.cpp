@@ -1,5 +1,6 @@
 // The door killed outright at random moments while it deletes from a directory of 100,000 entries:
-// whenever it dies, PHONE.LST holds either every line it had or exactly the kept lines.
+// whenever it dies, PHONE.LST holds either every line it had or exactly the kept lines, and once it
+// holds the kept lines, PHONE.DEL holds every removed one: no line is in neither file.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -24,7 +25,7 @@ constexpr int Kills = 200;
 const std::string Doomed = "Z";
 
 struct Directory {
-  std::string before, kept;
+  std::string before, kept, removed;
 };
 
 // Every seventh entry has the doomed name; every hundredth line runs on past column 79.
@@ -39,7 +40,7 @@ const Directory& TheDirectory() {
       if (i % 100 == 0) line += std::string(60, 'x');
       line += "\r\n";
       d.before += line;
-      if (i % 7 != 3) d.kept += line;
+      (i % 7 != 3 ? d.kept : d.removed) += line;
     }
     return d;
   }();
@@ -63,6 +64,18 @@ Options OnTheDirectory() {
   return options;
 }
 
+// PHONE.DEL holds one record, of those lines (or of the first of them, where the door was killed while
+// it wrote them).
+bool RecordHolds(const Door& door, const std::string& lines, bool orPart = false) {
+  if (!door.Exists("PHONE.DEL")) return orPart;
+  std::string deleted = door.File("PHONE.DEL");
+  size_t header = deleted.find("\r\n");
+  if (!deleted.starts_with("deleted 1 ")) return orPart && deleted.size() < 64;
+  if (header == std::string::npos) return orPart;
+  std::string kept = deleted.substr(header + 2);
+  return kept == lines || (orPart && lines.starts_with(kept));
+}
+
 // One delete to the end, to measure how long it takes here.
 Clock::duration TimeADelete() {
   Door door(OnTheDirectory());
@@ -74,6 +87,7 @@ Clock::duration TimeADelete() {
   door.Type("7\r");
   EXPECT_TRUE(back && door.Finish(60000) == 0);
   EXPECT_EQ(door.File("PHONE.LST"), TheDirectory().kept);
+  EXPECT_TRUE(RecordHolds(door, TheDirectory().removed));
   EXPECT_FALSE(door.Exists("TEMP.lst"));
   return took;
 }
@@ -87,8 +101,8 @@ Outcome KillDuringADelete(std::chrono::microseconds after) {
   kill(door.Pid(), SIGKILL);
   if (door.Finish() != 128 + SIGKILL) return Outcome::Broken;
   std::string left = door.File("PHONE.LST");
-  if (left == TheDirectory().kept) return Outcome::Replaced;
-  if (left != TheDirectory().before) return Outcome::Broken;
+  if (left == TheDirectory().kept) return RecordHolds(door, TheDirectory().removed) ? Outcome::Replaced : Outcome::Broken;
+  if (left != TheDirectory().before || !RecordHolds(door, TheDirectory().removed, true)) return Outcome::Broken;
   return door.Exists("TEMP.lst") ? Outcome::OldWithWorkFile : Outcome::Old;
 }
 
@@ -123,7 +137,7 @@ TEST(DeleteCrashTest, PhoneListIsWholeWheneverTheDoorIsKilled) {
     });
   for (std::thread& t : workers) t.join();
   int old = counts[0], midway = counts[1], replaced = counts[2], broken = counts[3];
-  EXPECT_EQ(broken, 0) << "PHONE.LST was not whole, or the door was not killed";
+  EXPECT_EQ(broken, 0) << "PHONE.LST was not whole, PHONE.DEL lacked its lines, or the door was not killed";
   // The kills must have fallen during the copying and after the rename for the test to say anything.
   EXPECT_GE(midway, Kills / 4) << old << " before the copy, " << replaced << " after the rename";
   EXPECT_GT(replaced, 0);

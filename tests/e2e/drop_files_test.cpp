@@ -1,8 +1,8 @@
 // The drop files boards write, each started as the board starts the door: the long DOOR.SYS, a
 // DORINFO1.DEF and a DOOR32.SYS named on the command line (local, serial, a telnet socket handed over
-// under any number), and the malformed ones, a handle that is no connection among them. Each gives its
-// whole start screen and its exit status. The DOS program reads the same DOOR.SYS and DORINFO1.DEF and
-// refuses every DOOR32.SYS.
+// under any number), the files real boards wrote (tests/boards/), and the malformed ones, a handle
+// that is no connection among them. Each gives its whole start screen and its exit status. The DOS
+// program reads the same DOOR.SYS and DORINFO1.DEF and refuses every DOOR32.SYS.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -57,7 +57,16 @@ struct Case {
   std::string keys = "7\r";
   std::vector<std::string> environment = {};
   std::string errors = "";  // one console message, without its line end
+  int lineDescriptor = 3;   // Linux: where the caller's socket is; -1 for no caller at all
 };
+
+// A drop file as a real board wrote it (tests/boards/BOARD/NAME), byte for byte.
+std::pair<std::string, std::string> BoardFile(const std::string& board, const std::string& name) {
+  std::ifstream in(std::string(PHONEDOOR_SOURCE_DIR) + "/tests/boards/" + board + "/" + name, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(bytes.empty()) << board << "/" << name;
+  return {name, bytes};
+}
 
 void RunCase(Program program, const Case& c) {
   Options options;
@@ -66,6 +75,8 @@ void RunCase(Program program, const Case& c) {
   options.arguments = c.arguments;
   options.environment = c.environment;
   options.keyboard = "7\n";
+  options.callerOnSocket = c.lineDescriptor >= 0;
+  options.lineDescriptor = c.lineDescriptor;
   Door door(program, options);
   if (c.call == Call::OnLine) {
     ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << c.what;
@@ -91,7 +102,9 @@ TEST_P(DropFilesTest, TheLongDoorSys) {
        Call::OnLine, true},
       // Not the long form: six-line groups, as before. The last group's port line is filler, a local call.
       {"30 lines", {{"DOOR.SYS", LongDoorSys("COM1:", 30, "GR")}}, {}, Call::Local, false},
-      {"line 1 without its colon", {{"DOOR.SYS", LongDoorSys("COM1", 52, "GR")}}, {}, Call::Local, false},
+      // As some boards write it.
+      {"line 1 without its colon", {{"DOOR.SYS", LongDoorSys("COM1", 52, "GR")}}, {}, Call::OnLine, true},
+      {"COM0 without its colon is a local call", {{"DOOR.SYS", LongDoorSys("COM0", 52, "GR")}}, {}, Call::Local, true},
   };
   for (const Case& c : cases) RunCase(GetParam(), c);
 }
@@ -100,8 +113,9 @@ TEST_P(DropFilesTest, ADorInfoNamedOnTheCommandLine) {
   const std::string doorSys = "x\r\n1\r\n9600\r\n30\r\nG\r\nx\r\n";
   const Case cases[] = {
       {"COM1 with graphics 2 is ANSI", {{"DORINFO1.DEF", DorInfo("COM1", "2")}}, {"DORINFO1.DEF"}, Call::OnLine, true},
-      // Graphics 1 is high-bit characters without colour; and any n from 1 to 9, in any case.
-      {"graphics 1 is plain", {{"dorinfo4.def", DorInfo("COM1", "1")}}, {"dorinfo4.def"}, Call::OnLine, false},
+      // Graphics 1 is what some boards write for ANSI; and any n from 1 to 9, in any case.
+      {"graphics 1 is ANSI", {{"dorinfo4.def", DorInfo("COM1", "1")}}, {"dorinfo4.def"}, Call::OnLine, true},
+      {"graphics 0 is plain", {{"DORINFO1.DEF", DorInfo("COM1", "0")}}, {"DORINFO1.DEF"}, Call::OnLine, false},
       {"COM0 is a local call", {{"DORINFO1.DEF", DorInfo("COM0", "2")}}, {"DORINFO1.DEF"}, Call::Local, true},
       {"COM3 is the first port", {{"DORINFO1.DEF", DorInfo("COM3", "0")}}, {"DORINFO1.DEF"}, Call::OnLine, false},
       {"not named, DOOR.SYS is read", {{"DORINFO1.DEF", DorInfo("COM1", "0")}, {"DOOR.SYS", doorSys}}, {},
@@ -119,8 +133,6 @@ TEST_P(DropFilesTest, ADorInfoNamedOnTheCommandLine) {
 TEST_P(DropFilesTest, ALocalCallThatTheFormMadeIsToldWhereToolsWriteTextThatWay) {
   const bool onLinux = GetParam() == Program::Linux;
   const Case cases[] = {
-      {"bare LF line ends", {{"DOOR.SYS", "x\n1\n9600\n30\nG\nx\n"}}, {}, Call::Local, false, "7\r", {},
-       onLinux ? "Drop file DOOR.SYS: read as a local call, as its lines end in a bare LF, not CR LF" : ""},
       {"an empty seventh line", {{"DOOR.SYS", "x\r\n1\r\n9600\r\n30\r\nG\r\nx\r\n\r\n"}}, {}, Call::Local, false,
        "7\r", {}, onLinux ? "Drop file DOOR.SYS: read as a local call, as its last group of six lines is cut short" : ""},
   };
@@ -141,7 +153,37 @@ TEST_P(DropFilesTest, ADoor32SysIsReadOnlyWhenNamedAndOnlyOnLinux) {
   RunCase(GetParam(), named);
 }
 
+// The files that boards wrote for a caller with ANSI on, each named as the board's door entry names
+// it. The Linux board's files end their lines in a bare LF, which the DOS program does not take.
+TEST_P(DropFilesTest, TheFilesBoardsWriteGiveARemoteCallInColour) {
+  const bool onLinux = GetParam() == Program::Linux;
+  std::vector<Case> cases = {
+      {"ENiGMA's DOOR.SYS", {BoardFile("enigma", "DOOR.SYS")}, {"DOOR.SYS"}, Call::OnLine, true},
+      {"ENiGMA's DORINFO1.DEF", {BoardFile("enigma", "DORINFO1.DEF")}, {"DORINFO1.DEF"}, Call::OnLine, true},
+      {"WWIV's dorinfo1.def", {BoardFile("wwiv", "dorinfo1.def")}, {"dorinfo1.def"}, Call::OnLine, true},
+  };
+  if (onLinux) cases.push_back({"WWIV's door.sys", {BoardFile("wwiv", "door.sys")}, {"door.sys"}, Call::OnLine, true});
+  for (const Case& c : cases) RunCase(GetParam(), c);
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, DropFilesTest, e2e::BothPrograms, e2e::ProgramName);
+
+// A board that writes comm type 0 for every call and its caller's socket on line 2 (WWIV on Linux,
+// descriptor 4): a telnet call on that socket. The same file with no socket under the number, as
+// for the sysop's own log-on, is a local call. ENiGMA's comm type 2 and handle -1 take --line.
+TEST(DropFilesOnLinux, TheDoor32SysFilesBoardsWrite) {
+  const Case cases[] = {
+      {"WWIV's, its caller on descriptor 4", {BoardFile("wwiv", "door32.sys")}, {"door32.sys"}, Call::OnLine, true,
+       TelnetKeys, {"PHONEDOOR_COM1=absent"}, "", 4},
+      {"WWIV's, no socket under the number", {BoardFile("wwiv", "door32.sys")}, {"door32.sys"}, Call::Local, true,
+       "7\r", {}, "", -1},
+      {"WWIV's, a socket elsewhere", {BoardFile("wwiv", "door32.sys")}, {"door32.sys"}, Call::Local, true},
+      {"ENiGMA's, with --line", {BoardFile("enigma", "door32.sys")}, {"door32.sys", "--line", "fd:3"}, Call::OnLine, true},
+      {"ENiGMA's, without", {BoardFile("enigma", "door32.sys")}, {"door32.sys"}, Call::Refused, false, "", {},
+       "Drop file door32.sys: line 2, the handle, is not an open connection"},
+  };
+  for (const Case& c : cases) RunCase(Program::Linux, c);
+}
 
 // Linux only from here: the DOS program reads no DOOR32.SYS (above), and a handle handed over is a
 // Linux descriptor.

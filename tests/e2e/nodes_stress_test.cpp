@@ -195,7 +195,15 @@ TEST(NodesStressTest, EightNodesAtOnceLoseNothingAndListingsSeeWholeFiles) {
   std::sort(sortedFinal.begin(), sortedFinal.end());
   std::sort(sortedAccepted.begin(), sortedAccepted.end());
   EXPECT_EQ(sortedFinal, sortedAccepted) << "every accepted add once, nothing else";
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"PHONE.LST"});
+  std::vector<std::string> names = folder.Names();
+  EXPECT_TRUE(names == std::vector<std::string>{"PHONE.LST"} || names == (std::vector<std::string>{"PHONE.DEL", "PHONE.LST"}));
+  // Every starting line a delete took is kept in PHONE.DEL.
+  const std::string deleted = folder.Deleted();
+  for (const std::string& line : run.starting) {
+    if (!std::count(kept.begin(), kept.end(), line)) {
+      EXPECT_NE(deleted.find("\r\n" + line + "\r\n"), std::string::npos) << "not kept: " << line;
+    }
+  }
   for (const std::vector<std::string>& listed : run.listings) ExpectAMomentOfTheFile(listed, run.starting, finalAdded);
 }
 

@@ -44,7 +44,7 @@ TEST(NodesTest, AnAddAcceptedAfterAnotherNodesDeleteIsStored) {
   Leave(adding);
   Leave(deleting);
   EXPECT_EQ(folder.PhoneList(), Lines({Alpha, Charlie, nodes::Stored("DELTA")}));
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"PHONE.LST"});
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"PHONE.DEL", "PHONE.LST"}));
 }
 
 TEST(NodesTest, TwoAddsOpenAtOnceAreBothStored) {
@@ -63,11 +63,11 @@ TEST(NodesTest, TwoAddsOpenAtOnceAreBothStored) {
 
 TEST(NodesTest, TwoDeletesAtOnceEachRemoveTheirNameAndNothingElse) {
   // Large enough that the two deletes overlap for a good part of their run.
-  std::string before, kept;
+  std::string before, kept, xs, ys;
   for (int i = 0; i < 200000; i++) {
     std::string line = nodes::Stored(i % 7 == 3 ? "X" : i % 11 == 5 ? "Y" : "BOARD " + std::to_string(i)) + "\r\n";
     before += line;
-    if (i % 7 != 3 && i % 11 != 5) kept += line;
+    (i % 7 == 3 ? xs : i % 11 == 5 ? ys : kept) += line;
   }
   SharedFolder folder(before);
   Door one(folder.Node()), other(folder.Node());
@@ -85,7 +85,14 @@ TEST(NodesTest, TwoDeletesAtOnceEachRemoveTheirNameAndNothingElse) {
   Leave(other);
   EXPECT_TRUE(folder.PhoneList() == kept) << "the file holds " << folder.PhoneList().size() << " bytes, not "
                                           << kept.size();
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"PHONE.LST"});
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"PHONE.DEL", "PHONE.LST"}));
+  // One record each, numbered in the order the lock let them in.
+  const std::string deleted = folder.Deleted();
+  const size_t second = deleted.find("\r\ndeleted 2 ") + 2;
+  ASSERT_TRUE(deleted.starts_with("deleted 1 ") && second > 1) << deleted.substr(0, 200);
+  std::string first = deleted.substr(deleted.find("\r\n") + 2, second - deleted.find("\r\n") - 2);
+  std::string last = deleted.substr(deleted.find("\r\n", second) + 2);
+  EXPECT_TRUE((first == xs && last == ys) || (first == ys && last == xs)) << "a record does not hold its lines";
 }
 
 TEST(NodesTest, AListingNeverWaitsForTheLock) {

@@ -80,12 +80,14 @@ TEST_P(SpineTest, TheDropFileChoosesTheLine) {
     bool ansi;
   } cases[] = {
       {"port 0 is a local call", "COM0:\r\n0\r\n9600\r\n30\r\nG\r\nx\r\n", false, true},
+      // A board on Linux ends its lines as Linux tools do; one on DOS writes CR LF, and a bare LF is a
+      // byte of the line there.
+      {"bare LF line ends", "x\n1\n9600\n30\nG\nx\n", GetParam() == e2e::Program::Linux, GetParam() == e2e::Program::Linux},
       {"a port that is not a number is a local call", "x\r\nCOM1\r\n9600\r\n30\r\nG\r\nx\r\n", false, true},
       {"port 3 uses the first port", "x\r\n3\r\n9600\r\n30\r\nG\r\nx\r\n", true, true},
       {"port 2 without a second port uses the first", "x\r\n2\r\n9600\r\n30\r\nG\r\nx\r\n", true, true},
       {"a Ctrl-Z after line 3 leaves ANSI off", "x\r\n1\r\n9600\r\n\x1a" "30\r\nG\r\nx\r\n", true, false},
       {"a seventh line starts a local group", "x\r\n1\r\n9600\r\n30\r\nG\r\nx\r\n\r\n", false, false},
-      {"bare line feeds make one line", "x\n1\n9600\n30\nG\nx\n", false, false},
       {"an empty drop file", "", false, false},
   };
   for (const Case& c : cases) {

@@ -42,8 +42,10 @@ TEST(WorkFileTest, ALinkedDirectoryFileIsReplacedWhereTheLinkPoints) {
     EXPECT_EQ(shared.PhoneList(), Lines({Alpha})) << relative;
     EXPECT_TRUE(fs::is_symlink(link)) << relative;
     EXPECT_EQ(fs::canonical(link), fs::canonical(target)) << relative;
-    EXPECT_EQ(shared.Names(), std::vector<std::string>{"PHONE.LST"}) << relative;
+    EXPECT_EQ(shared.Names(), (std::vector<std::string>{"PHONE.DEL", "PHONE.LST"})) << relative;
+    EXPECT_TRUE(shared.Deleted().ends_with(Lines({Bravo}))) << relative;
     EXPECT_FALSE(door.Exists("TEMP.lst")) << relative;
+    EXPECT_FALSE(door.Exists("PHONE.DEL")) << relative;
   }
 }
 

@@ -1,9 +1,11 @@
 // An add and a delete with each of their file calls failed in turn, with each error that call can
 // give, once and from that call on. Whatever fails, readers find the data as it was or with the whole
 // change; the door reports success only when the change is there; a work file is left only when its
-// own removal failed.
+// own removal failed. A delete's removed lines are in PHONE.LST or in PHONE.DEL at every outcome, and
+// a delete that failed leaves PHONE.DEL as it was, so that its retry records nothing twice.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -90,6 +92,8 @@ struct Operation {
   std::string before;  // PHONE.LST's bytes; "missing" for none
   std::function<void()> run;
   std::string changed;  // the data once the change is made
+  std::string deletedBefore = "missing";  // PHONE.DEL's bytes
+  std::string deletedChanged = "missing";  // its data once the change is made
 };
 
 // Lines enough to fill more than one block of the file layer, so that reads and writes fail in the
@@ -111,31 +115,76 @@ void Add() {
   AddEntry();
 }
 
+// The lines of Central that a delete removes from Boards(true).
+std::vector<std::string> Centrals() {
+  return std::vector<std::string>(Boards(true).size() - Boards(false).size(), Central);
+}
+
+const std::string EarlierRecord = "deleted 4 2027-01-01 10:00:00 node 2 by SYSOP\r\n" + Owl + "\r\n";
+const std::string NewRecord = "deleted 5 2027-01-02 09:05:07 node unknown by unknown\r\n" + expect::Lines(Centrals());
+
 const Operation Operations[] = {
     {"an add", expect::Lines(Boards(true)) + Tail, Add, expect::Lines(With(Boards(true), Added))},
     {"the first add", "missing", Add, expect::Lines({Added})},
     {"a delete", expect::Lines(Boards(true)) + Tail, [] { DeleteEntry("TANDNET CENTRAL"); },
-     expect::Lines(Boards(false))},
+     expect::Lines(Boards(false)), EarlierRecord, EarlierRecord + NewRecord},
+    {"the first delete", expect::Lines(Boards(true)), [] { DeleteEntry("TANDNET CENTRAL"); },
+     expect::Lines(Boards(false)), "missing", "deleted 1" + NewRecord.substr(NewRecord.find(' ', 8))},
 };
 
 struct Trial {
   int status;
   std::string data;
+  std::string deleted;  // PHONE.DEL's data
   bool workFileLeft;
   std::vector<std::string> made, failed;
 };
 
+// The calls of a trial, one a line.
+std::string Joined(const std::vector<std::string>& calls) {
+  std::string text;
+  for (const std::string& call : calls) text += call + "\n";
+  return text;
+}
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> calls;
+  for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) calls.push_back(text.substr(at, end - at));
+  return calls;
+}
+
+// Each trial is a process of its own, as each run of the door is: what a failure leaves in the
+// program's memory (a lock file taken for open) goes with it.
 Trial Try(const Operation& operation, int call, uint16_t error, bool fromThenOn) {
   remote::StartCall(false);
   if (operation.before != "missing") fake::WriteFile("PHONE.LST", operation.before);
-  std::set<std::string> open = Descriptors();
-  faults::Arm(call, error, fromThenOn);
-  int status = fake::RunUntilExit(operation.run);
-  Trial trial{status == -1 ? 0 : status, Data("PHONE.LST"), fs::exists(fs::symlink_status("TEMP.lst")), faults::Made(),
-              faults::Failed()};
-  faults::Arm();
-  CloseAllBut(open);
-  return trial;
+  if (operation.deletedBefore != "missing") fake::WriteFile("PHONE.DEL", operation.deletedBefore);
+  int report[2];
+  if (pipe(report) != 0) return Trial{-1, "", "", false, {}, {}};
+  pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    faults::Arm(call, error, fromThenOn);
+    int status = fake::RunUntilExit(operation.run);
+    std::string text = std::to_string(status) + "\n" + Joined(faults::Made()) + "\n" + Joined(faults::Failed());
+    for (size_t at = 0; at < text.size();) {
+      ssize_t wrote = write(report[1], text.data() + at, text.size() - at);
+      if (wrote <= 0) break;
+      at += static_cast<size_t>(wrote);
+    }
+    _exit(0);
+  }
+  close(report[1]);
+  std::string text;
+  char block[4096];
+  for (ssize_t got; (got = read(report[0], block, sizeof block)) > 0;) text.append(block, static_cast<size_t>(got));
+  close(report[0]);
+  waitpid(child, nullptr, 0);
+  size_t statusEnd = text.find('\n'), madeEnd = text.find("\n\n", statusEnd);
+  if (statusEnd == std::string::npos || madeEnd == std::string::npos) return Trial{-1, "", "", false, {}, {}};
+  int status = std::stoi(text.substr(0, statusEnd));
+  return Trial{status == -1 ? 0 : status, Data("PHONE.LST"), Data("PHONE.DEL"), fs::exists(fs::symlink_status("TEMP.lst")),
+               Split(text.substr(statusEnd + 1, madeEnd - statusEnd)), Split(text.substr(madeEnd + 2))};
 }
 
 bool Contains(const std::vector<std::string>& calls, const std::string& call) {
@@ -148,6 +197,7 @@ TEST(FileFaultsTest, NoFailingFileCallLosesOrHalfMakesAChange) {
     const Trial clean = Try(operation, 0, 0, false);
     ASSERT_EQ(clean.status, 0) << operation.what;
     ASSERT_EQ(clean.data, operation.changed) << operation.what;
+    ASSERT_EQ(clean.deleted, operation.deletedChanged) << operation.what;
     const std::vector<std::string>& calls = clean.made;
     const std::string unchanged = operation.before.substr(0, operation.before.find('\x1a'));
     for (size_t n = 1; n <= calls.size(); n++) {
@@ -165,10 +215,21 @@ TEST(FileFaultsTest, NoFailingFileCallLosesOrHalfMakesAChange) {
           bool asBefore = t.data == unchanged || (unchanged == "missing" && t.data.empty());
           EXPECT_TRUE(asBefore || t.data == operation.changed) << "PHONE.LST holds\n" << t.data;
           // The one quiet way out without the change: the delete was told there is no file.
-          bool toldNoFile = std::string(operation.what) == "a delete" && kind == "open for writing" &&
+          bool toldNoFile = std::string(operation.what).ends_with("delete") && kind == "open for writing" &&
                             (error == NotFound || error == NoFolder);
           EXPECT_TRUE(t.status != 0 || toldNoFile || t.data == operation.changed) << "success reported";
           EXPECT_TRUE(!t.workFileLeft || Contains(t.failed, "delete(TEMP.lst)")) << "TEMP.lst left behind";
+          // The record goes with the change: both or neither. Only a cut-back that failed itself
+          // leaves a record of a delete that did not happen; a file made empty is no record.
+          const bool changed = t.data == operation.changed && operation.changed != unchanged;
+          const std::string& deletedBefore = operation.deletedBefore == "missing" ? "" : operation.deletedBefore;
+          if (changed) {
+            EXPECT_EQ(t.deleted, operation.deletedChanged) << "removed lines in neither file";
+          } else {
+            bool cutBackFailed = fromThenOn && (Contains(t.failed, "seek") || Contains(t.failed, "truncate"));
+            EXPECT_TRUE(t.deleted == operation.deletedBefore || t.deleted == deletedBefore || cutBackFailed)
+                << "PHONE.DEL holds\n" << t.deleted;
+          }
         }
       }
     }
@@ -177,32 +238,26 @@ TEST(FileFaultsTest, NoFailingFileCallLosesOrHalfMakesAChange) {
 }
 
 // A network file system calls the directory file's handle stale once another machine has replaced
-// the file. Met once by a read under the lock, the change starts again and is made; met by every
-// read, it is the run-time report 006 with nothing changed and no work file left.
+// the file. Met once by a read of it under the lock, the change starts again from the lock and is
+// made, a delete recorded once. (Met from then on, it is one of the failures above.)
 TEST(FileFaultsTest, AStaleHandleUnderTheLockStartsTheChangeAgainOnce) {
   for (const Operation& operation : Operations) {
     if (operation.before == "missing") continue;
     const std::vector<std::string> calls = Try(operation, 0, 0, false).made;
-    int stale = 0;
+    int restarts = 0;
     for (size_t n = 1; n <= calls.size(); n++) {
       if (calls[n - 1] != "read") continue;
       SCOPED_TRACE(std::string(operation.what) + ": call " + std::to_string(n));
       const Trial once = Try(operation, static_cast<int>(n), InvalidHandle, false);
+      // A read of another file (PHONE.DEL's numbers) fails as a read of that one.
+      if (std::count(once.made.begin() + static_cast<long>(n), once.made.end(), "lock") == 0) continue;
       EXPECT_EQ(once.status, 0);
       EXPECT_EQ(once.data, operation.changed);
+      EXPECT_EQ(once.deleted, operation.deletedChanged);
       EXPECT_FALSE(once.workFileLeft);
-      stale++;
+      restarts++;
     }
-    EXPECT_GT(stale, 0) << operation.what;
-    remote::StartCall(false);
-    fake::WriteFile("PHONE.LST", operation.before);
-    std::set<std::string> open = Descriptors();
-    faults::ArmEvery("read", InvalidHandle);
-    EXPECT_EQ(fake::RunUntilExit(operation.run), InvalidHandle) << operation.what;
-    faults::Arm();
-    CloseAllBut(open);
-    EXPECT_EQ(Data("PHONE.LST"), operation.before.substr(0, operation.before.find('\x1a'))) << operation.what;
-    EXPECT_FALSE(fs::exists("TEMP.lst")) << operation.what;
+    EXPECT_GT(restarts, 0) << operation.what;
   }
 }
 

@@ -51,6 +51,9 @@ class DeleteTest : public ::testing::Test {
 const std::string Central = Board("TANDNET CENTRAL");
 const std::string Owl = Board("NIGHT OWL", "KORVO");
 const std::string Harbour = Board("HARBOUR", "");
+// The header of the first record of PHONE.DEL, made at the fake clock's time by a call that names
+// neither its node nor its caller.
+const std::string FirstRecord = "deleted 1 2027-01-02 09:05:07 node unknown by unknown\r\n";
 
 TEST_F(DeleteTest, KeepsEveryLineWhoseFirstTwentyCharactersDiffer) {
   const std::string longTail(140, 'x');
@@ -59,22 +62,24 @@ TEST_F(DeleteTest, KeepsEveryLineWhoseFirstTwentyCharactersDiffer) {
     std::string before;
     std::string typed;
     std::string after;
+    std::vector<std::string> removed = {};  // PHONE.DEL's first record
   } cases[] = {
-      {"every line of the name goes", Lines({Central, Owl, Central, Harbour}), "TANDNET CENTRAL", Lines({Owl, Harbour})},
-      {"typed in lower case", Lines({Owl, Central}), "tandnet central", Lines({Owl})},
-      {"typed with trailing blanks", Lines({Central, Owl}), "TANDNET CENTRAL    ", Lines({Owl})},
+      {"every line of the name goes", Lines({Central, Owl, Central, Harbour}), "TANDNET CENTRAL", Lines({Owl, Harbour}),
+       {Central, Central}},
+      {"typed in lower case", Lines({Owl, Central}), "tandnet central", Lines({Owl}), {Central}},
+      {"typed with trailing blanks", Lines({Central, Owl}), "TANDNET CENTRAL    ", Lines({Owl}), {Central}},
       {"a leading blank keeps it", Lines({Central}), " TANDNET CENTRAL", Lines({Central})},
       {"a prefix keeps it", Lines({Central}), "TANDNET", Lines({Central})},
       {"a longer name keeps it", Lines({Central}), "TANDNET CENTRALS", Lines({Central})},
       {"a stored lower-case name is never matched", Lines({Board("tandnet central")}), "tandnet central",
        Lines({Board("tandnet central")})},
       {"typed beyond 20 characters: the first 20 are the key", Lines({Board("TWENTY CHARACTERS AB"), Owl}),
-       "twenty characters abcdef", Lines({Owl})},
+       "twenty characters abcdef", Lines({Owl}), {Board("TWENTY CHARACTERS AB")}},
       {"an empty answer takes exactly the all-blank names", Lines({Board(""), "", "SHORT", Owl, Board(" X")}), "",
-       Lines({"", "SHORT", Owl, Board(" X")})},
+       Lines({"", "SHORT", Owl, Board(" X")}), {Board("")}},
       {"lines shorter than 20 stay; one of exactly 20 is the key",
        Lines({"TANDNET CENTRAL", "TANDNET CENTRAL    ", "TANDNET CENTRAL     ", Owl}), "tandnet central",
-       Lines({"TANDNET CENTRAL", "TANDNET CENTRAL    ", Owl})},
+       Lines({"TANDNET CENTRAL", "TANDNET CENTRAL    ", Owl}), {"TANDNET CENTRAL     "}},
       {"nothing matches: rewritten with CR LF line ends", "ONE\rTWO\r\nTH\nREE\r\n", "NOBODY",
        Lines({"ONE", "TWO", "TH", "REE"})},
       {"bytes after a Ctrl-Z are not carried over", Lines({Owl, Central}) + "\x1a" + Lines({Harbour}), "NOBODY",
@@ -84,7 +89,8 @@ TEST_F(DeleteTest, KeepsEveryLineWhoseFirstTwentyCharactersDiffer) {
       {"long lines are carried whole and dropped whole",
        Lines({Owl + longTail, Central + longTail, std::string(79, 'a'), std::string(80, 'b'), std::string(300, 'c')}),
        "TANDNET CENTRAL",
-       Lines({Owl + longTail, std::string(79, 'a'), std::string(80, 'b'), std::string(300, 'c')})},
+       Lines({Owl + longTail, std::string(79, 'a'), std::string(80, 'b'), std::string(300, 'c')}),
+       {Central + longTail}},
       {"a Ctrl-Z within a long line ends the data there", Lines({Owl + longTail}) + Owl + longTail + "\x1a" + "tail",
        "NOBODY", Lines({Owl + longTail, Owl + longTail})},
   };
@@ -93,7 +99,12 @@ TEST_F(DeleteTest, KeepsEveryLineWhoseFirstTwentyCharactersDiffer) {
     fake::WriteFile("PHONE.LST", c.before);
     EXPECT_EQ(Delete(c.typed), -1) << c.what;
     EXPECT_EQ(fake::ReadFile("PHONE.LST"), c.after) << c.what;
-    EXPECT_EQ(Names("."), std::vector<std::string>{"PHONE.LST"}) << c.what << ": no work file is left";
+    if (c.removed.empty()) {
+      EXPECT_EQ(Names("."), std::vector<std::string>{"PHONE.LST"}) << c.what << ": no work file, no record";
+    } else {
+      EXPECT_EQ(Names("."), (std::vector<std::string>{"PHONE.DEL", "PHONE.LST"})) << c.what << ": no work file";
+      EXPECT_EQ(fake::ReadFile("PHONE.DEL"), FirstRecord + Lines(c.removed)) << c.what << ": the lines as they stood";
+    }
     EXPECT_EQ(fake::TheCaller.sent, expect::NamePrompt + expect::Echo(c.typed) + "\r\n\r\n") << c.what << ": nothing else is said";
   }
 }
@@ -189,7 +200,8 @@ TEST_F(DeleteTest, ADirectoryFileFoundAlongPathIsRewrittenWhereItLies) {
   DirectoryPath = path.c_str();
   EXPECT_EQ(Delete("night owl"), -1);
   EXPECT_EQ(fake::ReadFile("boards/PHONE.LST"), Lines({Central}));
-  EXPECT_EQ(Names(boards), std::vector<std::string>{"PHONE.LST"});
+  EXPECT_EQ(Names(boards), (std::vector<std::string>{"PHONE.DEL", "PHONE.LST"}));
+  EXPECT_EQ(fake::ReadFile("boards/PHONE.DEL"), FirstRecord + Lines({Owl}));
   EXPECT_EQ(Names("."), (std::vector<std::string>{"TEMP.lst", "boards"}));
   EXPECT_EQ(fake::ReadFile("TEMP.lst"), "someone else's");
 }
@@ -207,10 +219,13 @@ TEST_F(DeleteTest, NoDeleteWhenTheCarrierWentWhileTheNameWasTyped) {
   }
 }
 
-TEST_F(DeleteTest, AFailureLeavesTheDirectoryFileAndRemovesTheWorkFile) {
+// A failure before the rename takes the record back: PHONE.DEL is cut to the size it had, so that a
+// retry records nothing twice.
+TEST_F(DeleteTest, AFailureLeavesTheDirectoryFileAndPhoneDelAsTheyWereAndRemovesTheWorkFile) {
   const std::string small = Lines({Central, Owl});
   std::string large;
-  for (int i = 0; i < 50; i++) large += Lines({Central, Owl});
+  for (int i = 0; i < 50; i++) large += Lines({Central, Owl, Owl, Owl});
+  const std::string earlier = "deleted 1 2027-01-01 10:00:00 node 2 by SYSOP\r\n" + Lines({Board("GONE"), Board("GONE")});
   const struct Case {
     const char* what;
     std::function<void()> arrange;
@@ -219,17 +234,21 @@ TEST_F(DeleteTest, AFailureLeavesTheDirectoryFileAndRemovesTheWorkFile) {
     const char* report;
     std::vector<std::string> left;
   } cases[] = {
-      {"a write fails while copying", [&] { fake::WriteFile("PHONE.LST", large); }, 600, 101,
-       "Runtime error 101 at writing TEMP.lst.\n", {"PHONE.LST"}},
-      {"the last write fails", [&] { fake::WriteFile("PHONE.LST", small); }, 40, 101,
-       "Runtime error 101 at writing TEMP.lst.\n", {"PHONE.LST"}},
+      {"a write fails while copying", [&] { fake::WriteFile("PHONE.LST", large); }, 6000, 101,
+       "Runtime error 101 at writing TEMP.lst.\n", {"PHONE.DEL", "PHONE.LST"}},
+      {"the record fills the disk", [&] { fake::WriteFile("PHONE.LST", small); }, 40, 101,
+       "Runtime error 101 at writing PHONE.DEL.\n", {"PHONE.DEL", "PHONE.LST"}},
+      {"the record fills the disk after earlier ones",
+       [&] { fake::WriteFile("PHONE.LST", small); fake::WriteFile("PHONE.DEL", earlier); }, earlier.size() + 60, 101,
+       "Runtime error 101 at writing PHONE.DEL.\n", {"PHONE.DEL", "PHONE.LST"}},
       {"the work file cannot be made", [&] { fake::WriteFile("PHONE.LST", small); fs::create_directory("TEMP.lst"); },
        0, 5, "Runtime error 005 at creating TEMP.lst.\n", {"PHONE.LST", "TEMP.lst"}},
   };
   for (const Case& c : cases) {
     remote::StartCall(false);
     c.arrange();
-    std::string before = fs::is_regular_file("PHONE.LST") ? fake::ReadFile("PHONE.LST") : "";
+    std::string before = fake::ReadFile("PHONE.LST");
+    std::string deleted = fs::exists("PHONE.DEL") ? fake::ReadFile("PHONE.DEL") : "";
     std::optional<fake::FileSizeLimit> full;
     if (c.room) full.emplace(c.room);
     EXPECT_EQ(Delete("TANDNET CENTRAL"), c.status) << c.what;
@@ -237,9 +256,46 @@ TEST_F(DeleteTest, AFailureLeavesTheDirectoryFileAndRemovesTheWorkFile) {
     EXPECT_EQ(fake::TheConsole.messages, c.report) << c.what;
     EXPECT_FALSE(Port.PortOpen) << c.what << ": the line is given back";
     EXPECT_EQ(Names("."), c.left) << c.what;
-    if (fs::is_regular_file("PHONE.LST")) {
-      EXPECT_EQ(fake::ReadFile("PHONE.LST"), before) << c.what;
+    EXPECT_EQ(fake::ReadFile("PHONE.LST"), before) << c.what;
+    if (fs::exists("PHONE.DEL")) {
+      EXPECT_EQ(fake::ReadFile("PHONE.DEL"), deleted) << c.what;
     }
+  }
+}
+
+// The number follows the last one in the file, whoever wrote it; a header without a number (the DOS
+// program's) counts one more than the one before it. A record cut short by a crash is ended before the
+// next begins, and bytes after a Ctrl-Z are no part of the file.
+TEST_F(DeleteTest, EachRecordIsNumberedOneAfterTheLast) {
+  const std::string gone = Lines({Board("GONE")});
+  const struct Case {
+    const char* what;
+    std::string before;
+    std::string number;
+    std::string kept;  // of before
+  } cases[] = {
+      {"after a numbered record", "deleted 7 2026-12-31 23:59:59 node 1 by SYSOP\r\n" + gone, "8", ""},
+      {"after records without numbers",
+       "deleted 7 2026-12-31 23:59:59 node 1 by A\r\n" + gone + "deleted 2027-01-01 08:00:00 node 2 by unknown\r\n" +
+           gone + "deleted 2027-01-01 08:01:00 node 2 by unknown\r\n" + gone,
+       "10", ""},
+      {"after a restore mark", "deleted 3 2027-01-01 08:00:00 node 1 by A\r\n" + gone +
+                                   "restored 4 2027-01-01 09:00:00 record 3 by root\r\n", "5", ""},
+      {"a removed line that looks like a number is none", "deleted 2 2027-01-01 08:00:00 node 1 by A\r\n" +
+                                                              Lines({Board("99 DELETED 98")}), "3", ""},
+      {"after a record cut short", "deleted 4 2027-01-01 08:00:00 node 1 by A\r\nGONE    ", "5", "\r\n"},
+      {"after a Ctrl-Z", "deleted 4 2027-01-01 08:00:00 node 1 by A\r\n" + gone + "\x1a" + "deleted 90", "5", ""},
+      {"an empty file", "", "1", ""},
+  };
+  for (const Case& c : cases) {
+    remote::StartCall(false);
+    fake::WriteFile("PHONE.LST", Lines({Central, Owl}));
+    fake::WriteFile("PHONE.DEL", c.before);
+    EXPECT_EQ(Delete("TANDNET CENTRAL"), -1) << c.what;
+    std::string data = c.before.substr(0, c.before.find('\x1a'));
+    EXPECT_EQ(fake::ReadFile("PHONE.DEL"), data + c.kept + "deleted " + c.number +
+                                               " 2027-01-02 09:05:07 node unknown by unknown\r\n" + Lines({Central}))
+        << c.what;
   }
 }
 

@@ -44,7 +44,7 @@ std::vector<std::string> EnvironmentOf(const std::string& node, const Options& o
   for (char** entry = environ; *entry; entry++) environment.push_back(*entry);
   for (const char* name : {"PHONEDOOR_COM1=", "PHONEDOOR_COM2=", "LC_ALL=", "LC_CTYPE=", "LANG="})
     std::erase_if(environment, [name](const std::string& had) { return had.starts_with(name); });
-  if (options.callerOnSocket) Assign(environment, "PHONEDOOR_COM1=fd:3");
+  if (options.callerOnSocket) Assign(environment, "PHONEDOOR_COM1=fd:" + std::to_string(options.lineDescriptor));
   Assign(environment, "PATH=" + PathOf(node, options.pathFolders));
   for (const std::string& assignment : options.environment) Assign(environment, assignment);
   return environment;
@@ -85,6 +85,7 @@ class LinuxLauncher : public Launcher {
     int pair[2] = {-1, options.ownLine};
     if (options.ownLine < 0 && options.callerOnSocket && socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return -1;
     pid_ = fork();
+    lineDescriptor_ = options.lineDescriptor;
     if (pid_ == 0) RunDoor(node, options.runAsUser, argv.data(), envp.data(), pair[1], report[1]);
     close(report[1]);
     running_ = pid_ > 0;
@@ -146,10 +147,11 @@ class LinuxLauncher : public Launcher {
     dup2(open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
     dup2(open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
     if (wire_) wire_();
-    if (line >= 0) dup2(line, 3);
+    if (line >= 0) dup2(line, lineDescriptor_);
     // The report pipe goes above the descriptors the door may be given.
     report = fcntl(report, F_DUPFD_CLOEXEC, 256);
-    for (int fd = line >= 0 ? 4 : 3; fd < 256; fd++) close(fd);
+    for (int fd = 3; fd < 256; fd++)
+      if (line < 0 || fd != lineDescriptor_) close(fd);
     if (chdir(node.c_str()) != 0) Abandon(report, "chdir to the node for");
     if (user != 0 && (setgid(user) != 0 || setuid(user) != 0)) Abandon(report, "setuid to run");
     execve(arguments[0], arguments, environment);
@@ -169,6 +171,7 @@ class LinuxLauncher : public Launcher {
   }
 
   std::function<void()> wire_;
+  int lineDescriptor_ = 3;
   std::string top_, in_, out_, err_;
   pid_t pid_ = -1;
   bool running_ = false;

@@ -28,6 +28,8 @@ struct Options {
   std::vector<std::string> environment;  // Linux only: extra "NAME=value"
   std::vector<std::string> arguments;    // the door's command line after its name
   bool callerOnSocket = true;            // false: no caller, no line is handed to the door
+  int lineDescriptor = 3;                // Linux only: the descriptor the caller's socket is put on,
+                                         // which PHONEDOOR_COM1=fd:N names
   int ownLine = -1;                      // Linux only: a descriptor of the test's own put on fd 3
                                          // instead of a socket pair (the test then plays the caller)
   std::string keyboard;                  // the local keyboard's bytes (the program's standard input)
@@ -70,7 +72,8 @@ std::string Door32Sys(const std::string& commType, const std::string& handle, co
 
 enum class Program { Linux, Dos };
 
-// build/phonedoor with the caller on a socket pair as PHONEDOOR_COM1=fd:3; a signal that ends it
+// build/phonedoor with the caller on a socket pair as PHONEDOOR_COM1=fd:3 (or the options'
+// lineDescriptor); a signal that ends it
 // gives the status 128 + the signal.
 std::unique_ptr<Launcher> StartLinux();
 // The same with some descriptors of the test's own: wire runs in the door's process after standard

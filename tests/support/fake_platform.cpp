@@ -16,6 +16,7 @@ Door32Line TheDoor32Line;
 CallerLine TheCaller;
 uint64_t NowMs = 0;
 uint16_t MicrosecondsIntoMs = 0;
+platform::LocalTime Today;
 
 namespace {
 
@@ -92,6 +93,7 @@ void Reset() {
   TheCaller = CallerLine{};
   NowMs = 0;
   MicrosecondsIntoMs = 0;
+  Today = {{20, 27, 1, 2, 9, 5, 7}};
   Installed = nullptr;
   ReleaseHook = nullptr;
   CleanupHook = nullptr;
@@ -168,6 +170,8 @@ uint16_t Ticks() {
   fake::Spend(1);
   return static_cast<uint16_t>((fake::NowMs * 1000 + fake::MicrosecondsIntoMs) / TickMicroseconds);
 }
+
+LocalTime Now() { return fake::Today; }
 
 void SetReleaseHook(void (*hook)()) { fake::ReleaseHook = hook; }
 void RunReleaseHook() {

@@ -65,6 +65,7 @@ extern Door32Line TheDoor32Line;
 extern CallerLine TheCaller;
 extern uint64_t NowMs;
 extern uint16_t MicrosecondsIntoMs;  // the clock's reads add microseconds to NowMs
+extern platform::LocalTime Today;    // the local date and time of day, as Reset sets it
 
 // Time passes without a delay, as in the machine's own busy work.
 void Spend(uint32_t microseconds);

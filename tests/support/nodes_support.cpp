@@ -30,6 +30,10 @@ SharedFolder::~SharedFolder() {
 
 std::string SharedFolder::PhoneList() const { return lines::ReadWholeFile(PhoneListPath()); }
 
+std::string SharedFolder::Deleted() const {
+  return fs::exists(path_ + "/PHONE.DEL") ? lines::ReadWholeFile(path_ + "/PHONE.DEL") : "";
+}
+
 std::vector<std::string> SharedFolder::Names() const {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(path_))

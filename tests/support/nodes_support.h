@@ -22,6 +22,8 @@ class SharedFolder {
   // The file that the doors lock for a change.
   std::string LockPath() const { return path_ + "/PHONE.LCK"; }
   std::string PhoneList() const;
+  // PHONE.DEL, where the deletes keep the lines they removed; empty when there is none.
+  std::string Deleted() const;
   // Every name in the folder, sorted, but the lock file, which stays once made.
   std::vector<std::string> Names() const;
   // A remote call without ANSI on a node whose PATH holds this folder.

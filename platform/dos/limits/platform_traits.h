@@ -12,8 +12,9 @@ inline constexpr ByteCount FileBlockSize = 512;
 using FileOffset = uint32_t;
 // The byte searches of the file data go a byte at a time (base/byte_scan.h): the code stays small.
 inline constexpr uint16_t ScanChunk = 1;
-// DOS boards write their drop files in the DOS form: the door spends no bytes on telling a local call
-// that a file's form made.
+// DOS boards write their drop files in the DOS form: only a CR ends a line, and the door spends no
+// bytes on telling a local call that a file's form made.
+inline constexpr bool DropFileLinesEndAtLf = false;
 inline constexpr bool TellsDropFileForm = false;
 // No DOOR32.SYS is read: its handles are those of systems the door does not run on.
 // The drop file's names of the caller are not kept: the code to read them does not fit the program.
@@ -22,10 +23,14 @@ inline constexpr bool KeepsCallerNames = false;
 inline constexpr bool ReadsDoor32 = false;
 // The UART takes a byte at a time, whatever it is handed: a listing row goes field by field, in the
 // least code.
-// Asking for the attributes of a file that is not there gives "file not found" (2) only when its
-// folder is there, else "path not found" (3).
-inline constexpr bool NotFoundTellsFolder = true;
+// DOS itself answers "path not found" (3) for a file whose folder is not there, but DOSBox answers
+// "file not found" (2) either way: the folder is asked for on its own.
+inline constexpr bool NotFoundTellsFolder = false;
 inline constexpr bool TellsNewDirectory = false;
 inline constexpr bool LineTakesRuns = false;
+
+// A record of PHONE.DEL gets no number in its header: the door spends no bytes on reading the file
+// for the last one. Its number is the one before it plus one, as every reader counts.
+inline constexpr bool NumbersDeletedRecords = false;
 
 }  // namespace platform

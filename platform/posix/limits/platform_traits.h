@@ -15,8 +15,11 @@ inline constexpr ByteCount FileBlockSize = 512 * 1024;
 using FileOffset = uint64_t;
 // The byte searches of the file data pass over chunks of this many bytes at a time (base/byte_scan.h).
 inline constexpr uint16_t ScanChunk = 64;
-// Text here is often written by tools that end lines in a bare LF, or add a line end of their own:
-// when that form makes a local call of a DOOR.SYS, the door says so on standard error.
+// Boards here write their drop files as Linux tools write text, lines ended by a bare LF as often as
+// by CR LF: a drop file's lines end as PHONE.LST's do, at a CR, an LF or both.
+inline constexpr bool DropFileLinesEndAtLf = true;
+// Tools here may add a line end of their own: when that makes a local call of a DOOR.SYS, the door
+// says so on standard error.
 inline constexpr bool TellsDropFileForm = true;
 // A DOOR32.SYS is read: its line is a descriptor the board leaves open.
 // The drop file's names of the caller are kept for the sysop's records.
@@ -29,5 +32,8 @@ inline constexpr bool NotFoundTellsFolder = false;
 // Nodes set up on their own each make a PHONE.LST of their own: the door says where it made one.
 inline constexpr bool TellsNewDirectory = true;
 inline constexpr bool LineTakesRuns = true;
+
+// A record of PHONE.DEL gets its number in its header, read from the file as the last one plus one.
+inline constexpr bool NumbersDeletedRecords = true;
 
 }  // namespace platform

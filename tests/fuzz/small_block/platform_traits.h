@@ -10,6 +10,7 @@ using ByteCount = uint16_t;
 inline constexpr ByteCount FileBlockSize = 64;
 using FileOffset = uint32_t;
 inline constexpr uint16_t ScanChunk = 8;
+inline constexpr bool DropFileLinesEndAtLf = true;
 inline constexpr bool TellsDropFileForm = true;
 inline constexpr bool ReadsDoor32 = true;
 inline constexpr bool KeepsCallerNames = true;

@@ -1,0 +1,343 @@
+// The commands on PHONE.DEL; see deleted.h. The files are reached through the platform's file calls,
+// as the door reaches them (the links rule, the errors as DOS numbers, the lock on PHONE.LCK); a file
+// call that fails ends the command with the door's run-time report.
+#include "sysop/deleted.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/runtime_error.h"
+#include "base/sysop_text.h"
+#include "phonedir/deleted_file.h"
+#include "phonedir/directory_file.h"
+#include "phonedir/main.h"
+#include "platform/platform.h"
+#include "platform/posix/cp437.h"
+#include "sysop/commands.h"
+#include "sysop/deleted_records.h"
+#include "sysop/words.h"
+
+namespace sysop {
+namespace {
+
+using platform::FileHandle;
+using platform::FileOffset;
+
+constexpr char WorkName[] = "TEMP.del";
+
+// The file of handle from its first byte to its end.
+std::string ReadAll(FileHandle handle, const char* where) {
+  CheckIo(platform::FileSeek(handle, 0), where);
+  std::string bytes;
+  std::vector<uint8_t> block(platform::FileBlockSize);
+  for (;;) {
+    platform::ByteCount got = 0;
+    CheckIo(platform::FileRead(handle, block.data(), platform::FileBlockSize, &got), where);
+    if (got == 0) return bytes;
+    bytes.append(reinterpret_cast<const char*>(block.data()), got);
+  }
+}
+
+uint16_t WriteAll(FileHandle handle, const std::string& bytes) {
+  for (size_t at = 0; at < bytes.size(); at += platform::FileBlockSize) {
+    size_t count = std::min<size_t>(platform::FileBlockSize, bytes.size() - at);
+    if (uint16_t error = platform::FileWrite(handle, reinterpret_cast<const uint8_t*>(bytes.data() + at),
+                                             static_cast<platform::ByteCount>(count)))
+      return error;
+  }
+  return platform::ErrNone;
+}
+
+uint16_t CutAt(FileHandle handle, FileOffset at) {
+  if (uint16_t error = platform::FileSeek(handle, at)) return error;
+  return platform::FileTruncate(handle);
+}
+
+// Bytes appended where a file's data ends, as the add appends a line: at the first Ctrl-Z (the old
+// tail held back behind a Ctrl-Z of its own until the cut), after a line end of their own when the
+// data ends inside a line, on the disk and their size checked. PutBack takes them out again.
+struct Appended {
+  FileHandle handle;
+  FileOffset at, size;
+  std::string saved;  // what they wrote over
+};
+
+uint16_t Append(FileHandle handle, const char* path, const std::string& old, const std::string& text, Appended* done) {
+  FileOffset size = old.size(), at = std::min<FileOffset>(old.find('\x1a'), size);
+  std::string bytes = at > 0 && old[at - 1] != '\r' && old[at - 1] != '\n' ? "\r\n" + text : text;
+  bool tail = at < size;
+  if (tail) bytes += '\x1a';
+  *done = {.handle = handle, .at = at, .size = size, .saved = old.substr(at, bytes.size())};
+  FileOffset end = at + bytes.size();
+  uint16_t error = platform::FileSeek(handle, at);
+  if (!error) error = WriteAll(handle, bytes);
+  if (!error) error = platform::FileSeek(handle, end);
+  if (!error) error = platform::FileSync(handle);
+  if (!error) error = TextCheckSize(path, std::max(end, size));
+  if (!error && tail) error = CutAt(handle, end - 1);
+  return error;
+}
+
+void PutBack(const Appended& done) {
+  if (!done.saved.empty() && platform::FileSeek(done.handle, done.at) == platform::ErrNone)
+    (void)WriteAll(done.handle, done.saved);
+  (void)CutAt(done.handle, done.size);
+}
+
+// Text from outside for the records and the sysop's terminal, every control byte escaped.
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (size_t at = 0; at < text.size(); at += 4096) {
+    std::string part = text.substr(at, 4096);
+    char escaped[4 * 4096 + 1];
+    EscapeText(reinterpret_cast<const uint8_t*>(part.data()), static_cast<uint16_t>(part.size()), escaped,
+               sizeof escaped);
+    out += escaped;
+  }
+  return out;
+}
+
+// A line of PHONE.LST for the terminal: escaped, and its CP437 letters as UTF-8.
+std::string Shown(const std::string& line) {
+  std::string out;
+  for (char c : Escaped(line)) {
+    uint8_t bytes[3];
+    out.append(reinterpret_cast<const char*>(bytes), posix::Cp437ToUtf8(static_cast<uint8_t>(c), bytes));
+  }
+  return out;
+}
+
+// A header as the door wrote it, its names escaped already: only a control byte put there by hand is.
+std::string ShownHeader(const std::string& header) {
+  std::string out;
+  for (char c : header) out += IsControlByte(static_cast<uint8_t>(c)) || (c & 0xE0) == 0x80 ? Escaped(std::string(1, c)) : std::string(1, c);
+  return out;
+}
+
+// Who runs the command, for the records it writes: the name /etc/passwd gives the user (read here, as
+// the program is linked statically and takes no name service of the system's), else the number.
+std::string Sysop() {
+  const std::string uid = std::to_string(geteuid());
+  std::ifstream passwd("/etc/passwd");
+  for (std::string entry; std::getline(passwd, entry);) {
+    size_t name = entry.find(':'), password = entry.find(':', name + 1), id = entry.find(':', password + 1);
+    if (id != std::string::npos && entry.substr(password + 1, id - password - 1) == uid) return Escaped(entry.substr(0, name));
+  }
+  return "uid " + uid;
+}
+
+std::string Now() {
+  platform::LocalTime now = platform::Now();
+  char text[48];
+  std::snprintf(text, sizeof text, "%02u%02u-%02u-%02u %02u:%02u:%02u", now.part[0], now.part[1], now.part[2],
+                now.part[3], now.part[4], now.part[5], now.part[6]);
+  return text;
+}
+
+// PHONE.LST under the nodes' lock, as an add or a delete holds it; made empty when it is missing,
+// as the first add makes it.
+TextFile Directory;
+
+std::string LockAndReadDirectory() {
+  OpenDirectoryForAppending(Directory);
+  LockDirectory(Directory, OpenDirectoryForAppending);
+  return ReadAll(Directory.handle, "reading PHONE.LST");
+}
+
+void Unlock() {
+  UnlockDirectory();
+  (void)TextClose(Directory);
+}
+
+// PHONE.DEL beside it, open for reading and writing; nullopt when there is none.
+struct DeletedFile {
+  FileHandle handle;
+  FilePath path;
+  std::string bytes;
+};
+
+std::optional<DeletedFile> OpenDeletedFile() {
+  DeletedFile file;
+  CheckIo(PathBesideDirectory(DeletedFileName, file.path), "opening PHONE.DEL");
+  uint16_t error = platform::FileOpenReadWrite(file.path.text, &file.handle);
+  if (error == platform::ErrFileNotFound) return std::nullopt;
+  CheckIo(error, "opening PHONE.DEL");
+  file.bytes = ReadAll(file.handle, "reading PHONE.DEL");
+  return file;
+}
+
+std::string StateText(const std::vector<DeletedRecord>& records, size_t index, const std::vector<std::string>& phoneList) {
+  DeleteState state = StateOf(records, index, phoneList);
+  switch (state.is) {
+    case DeleteState::Is::Restored:
+      return "restored as record " + std::to_string(state.restoredBy->number) + ", " + state.restoredBy->when + " " +
+             ShownHeader(state.restoredBy->rest.substr(state.restoredBy->rest.find(" by ") + 1));
+    case DeleteState::Is::NotDone:
+      return state.retriedBy ? "not done: record " + std::to_string(state.retriedBy->number) + " holds its lines"
+                             : "not done: its lines are still in PHONE.LST";
+    case DeleteState::Is::Done:
+      break;
+  }
+  return "can be restored";
+}
+
+void Show(const std::vector<DeletedRecord>& records, size_t index, const std::vector<std::string>& phoneList) {
+  const DeletedRecord& record = records[index];
+  std::printf("%s\n", ShownHeader(HeaderLine(record)).c_str());
+  if (record.kind != DeletedRecord::Kind::Deleted) return;
+  std::printf("  %zu line%s, %s\n", record.lines.size(), record.lines.size() == 1 ? "" : "s",
+              StateText(records, index, phoneList).c_str());
+  for (const std::string& line : record.lines) std::printf("    %s\n", Shown(line).c_str());
+}
+
+// The deletes named, each one that can be restored; nullopt, with the reason said, when one cannot.
+std::optional<std::vector<const DeletedRecord*>> Restorable(const std::vector<DeletedRecord>& records,
+                                                            const std::vector<std::string>& numbers,
+                                                            const std::vector<std::string>& phoneList) {
+  std::vector<const DeletedRecord*> chosen;
+  for (const std::string& number : numbers) {
+    auto found = std::find_if(records.begin(), records.end(), [&](const DeletedRecord& record) {
+      return record.kind == DeletedRecord::Kind::Deleted && std::to_string(record.number) == number;
+    });
+    const char* refusal = nullptr;
+    if (found == records.end()) {
+      refusal = "there is no deleted record %s\n";
+    } else if (std::find(chosen.begin(), chosen.end(), &*found) != chosen.end()) {
+      refusal = "record %s is named twice\n";
+    } else {
+      switch (StateOf(records, static_cast<size_t>(found - records.begin()), phoneList).is) {
+        case DeleteState::Is::Restored: refusal = "record %s is restored already\n"; break;
+        case DeleteState::Is::NotDone: refusal = "record %s was not done: its lines were never removed\n"; break;
+        case DeleteState::Is::Done: chosen.push_back(&*found); break;
+      }
+    }
+    if (refusal) {
+      std::fprintf(stderr, refusal, Escaped(number).c_str());
+      return std::nullopt;
+    }
+  }
+  return chosen;
+}
+
+}  // namespace
+
+int RunDeleted(Words& words) {
+  if (!words.TakeFlag("--deleted")) return WrongWords;
+  words.ReadAsDoor();
+  std::vector<std::string> phoneList;
+  std::vector<DeletedRecord> records;
+  if (OpenDirectoryForChange(Directory)) {
+    LockDirectory(Directory, OpenDirectoryForChange);
+    phoneList = DataLines(ReadAll(Directory.handle, "reading PHONE.LST"));
+  }
+  if (std::optional<DeletedFile> file = OpenDeletedFile()) {
+    records = ReadDeletedRecords(file->bytes);
+    (void)platform::FileClose(file->handle);
+  }
+  if (Directory.open) Unlock();
+  if (records.empty()) std::printf("No deleted entries are kept in PHONE.DEL.\n");
+  for (size_t i = records.size(); i-- > 0;) Show(records, i, phoneList);
+  return 0;
+}
+
+int RunRestore(Words& words) {
+  std::optional<std::string> first = words.TakeValue("--restore");
+  std::vector<std::string> numbers = words.TakeNumbers();
+  if (!first || first->empty()) return WrongWords;
+  numbers.insert(numbers.begin(), *first);
+  words.ReadAsDoor();
+  std::string phoneBytes = LockAndReadDirectory();
+  std::optional<DeletedFile> file = OpenDeletedFile();
+  std::vector<DeletedRecord> records = file ? ReadDeletedRecords(file->bytes) : std::vector<DeletedRecord>{};
+  std::optional<std::vector<const DeletedRecord*>> chosen = Restorable(records, numbers, DataLines(phoneBytes));
+  if (!chosen) {
+    Unlock();
+    return 1;
+  }
+  std::string lines, marks;
+  uint32_t next = NextNumber(records);
+  for (const DeletedRecord* record : *chosen) {
+    for (const std::string& line : record->lines) lines += line + "\r\n";
+    marks += "restored " + std::to_string(next++) + " " + Now() + " record " + std::to_string(record->number) +
+             " by " + Sysop() + "\r\n";
+  }
+  Appended toDirectory, toDeleted;
+  CheckIo(Append(Directory.handle, DirectoryPath.text, phoneBytes, lines, &toDirectory), "writing PHONE.LST");
+  if (uint16_t error = Append(file->handle, file->path.text, file->bytes, marks, &toDeleted)) {
+    PutBack(toDeleted);
+    PutBack(toDirectory);
+    RuntimeError(error, "writing PHONE.DEL");
+  }
+  (void)platform::FileClose(file->handle);
+  Unlock();
+  for (const DeletedRecord* record : *chosen)
+    std::printf("record %u: %zu line%s back in PHONE.LST\n", record->number, record->lines.size(),
+                record->lines.size() == 1 ? "" : "s");
+  return 0;
+}
+
+int RunForgetBefore(Words& words) {
+  std::optional<std::string> day = words.TakeValue("--forget-before");
+  if (!day || !IsDay(*day)) return WrongWords;
+  words.ReadAsDoor();
+  LockAndReadDirectory();
+  std::optional<DeletedFile> file = OpenDeletedFile();
+  if (!file) {
+    Unlock();
+    std::printf("No deleted entries are kept in PHONE.DEL.\n");
+    return 0;
+  }
+  std::vector<DeletedRecord> records = ReadDeletedRecords(file->bytes);
+  // A record without a date is kept; a restore's mark goes with the delete it names.
+  auto old = [&](const DeletedRecord& record) { return !record.when.empty() && record.when < *day; };
+  std::vector<uint32_t> forgotten;
+  for (const DeletedRecord& record : records)
+    if (record.kind != DeletedRecord::Kind::Restored && old(record)) forgotten.push_back(record.number);
+  auto goes = [&](const DeletedRecord& record) {
+    uint32_t number = record.kind == DeletedRecord::Kind::Restored ? record.target : record.number;
+    return std::find(forgotten.begin(), forgotten.end(), number) != forgotten.end() ||
+           (record.kind == DeletedRecord::Kind::Restored && old(record) &&
+            std::none_of(records.begin(), records.end(), [&](const DeletedRecord& other) { return other.number == record.target; }));
+  };
+  std::string kept;
+  size_t dropped = 0;
+  for (const DeletedRecord& record : records) {
+    if (goes(record)) {
+      dropped++;
+      continue;
+    }
+    kept += HeaderLine(record) + "\r\n";
+    for (const std::string& line : record.lines) kept += line + "\r\n";
+  }
+  // The numbers go on from the last, forgotten or not.
+  kept += "forgotten " + std::to_string(NextNumber(records)) + " " + Now() + " before " + *day + " by " + Sysop() + "\r\n";
+  FilePath work;
+  CheckIo(PathBesideDirectory(WorkName, work), "creating TEMP.del");
+  uint16_t stale = platform::FileDelete(work.text);
+  if (stale != platform::ErrFileNotFound) CheckIo(stale, "creating TEMP.del");
+  FileHandle handle;
+  CheckIo(platform::FileCreateNew(work.text, &handle), "creating TEMP.del");
+  uint16_t error = platform::FileShareLike(handle, file->path.text);
+  if (!error) error = WriteAll(handle, kept);
+  if (!error) error = platform::FileSync(handle);
+  uint16_t closing = platform::FileClose(handle);
+  if (!error) error = closing;
+  if (!error) error = TextCheckSize(work.text, kept.size());
+  (void)platform::FileClose(file->handle);
+  if (!error) error = platform::FileRename(work.text, file->path.text);
+  if (error) {
+    (void)platform::FileDelete(work.text);
+    RuntimeError(error, "replacing PHONE.DEL");
+  }
+  Unlock();
+  std::printf("%zu record%s forgotten\n", dropped, dropped == 1 ? "" : "s");
+  return 0;
+}
+
+}  // namespace sysop

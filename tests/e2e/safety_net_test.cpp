@@ -1,0 +1,100 @@
+// The sysop's safety net on the real programs: a caller deletes a name, the sysop sees it with
+// --deleted and puts it back with --restore, once; another node's delete meanwhile changes nothing of
+// what comes back. What the caller receives is the delete's as ever. The Linux program's --deleted
+// reads the PHONE.DEL that either program wrote.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/support/door_under_test.h"
+#include "tests/support/expected_screens.h"
+
+namespace {
+
+using e2e::Door;
+using e2e::Options;
+using e2e::Program;
+using expect::Lines;
+
+const std::string Alpha = expect::Stored({"ALPHA", "212-555-0001", "2400", "24 HOURS", "TANDNET"});
+const std::string Owl = expect::Stored({"NIGHT OWL", "*   555-9876", "9600", "NIGHTS", "KORVO"});
+const std::string Central[] = {
+    expect::Stored({"TANDNET CENTRAL", "212-555-1234", "2400", "24 HOURS", "TANDNET"}),
+    expect::Stored({"TANDNET CENTRAL", "212-555-4321", "14400", "WEEKENDS", "TANDNET"}),
+    expect::Stored({"TANDNET CENTRAL", "*   555-0000", "300", "NIGHTS", ""}),
+};
+
+struct SysopRun {
+  int status;
+  std::string out;
+};
+
+// The Linux program as the sysop runs it on the node's folder, standard error left out.
+SysopRun Sysop(const std::string& folder, const std::string& words) {
+  std::string command = std::string(PHONEDOOR_BINARY) + " " + words + " --directory '" + folder + "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  SysopRun run{-1, ""};
+  char block[4096];
+  for (size_t got; (got = fread(block, 1, sizeof block, pipe)) > 0;) run.out.append(block, got);
+  int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// A call that deletes the name and leaves; what the caller received.
+std::string DeleteByCall(Door& door, const std::string& name) {
+  EXPECT_TRUE(door.WaitFor("Your choice (1-7): "));
+  door.Type("2\r");
+  EXPECT_TRUE(door.WaitFor("What is the name? "));
+  door.Type(name + "\r");
+  EXPECT_TRUE(door.WaitFor("What is the name? " + name + "\r\n\r\n" + e2e::MenuScreen(true)));
+  door.Type("7\r");
+  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_EQ(door.errors, "");
+  return door.received;
+}
+
+class SafetyNetTest : public e2e::OnEitherProgram {};
+
+TEST_P(SafetyNetTest, ACallersDeleteIsShownAndRestoredOnceWhateverCameAfter) {
+  Options options;
+  options.files["PHONE.LST"] = Lines({Alpha, Central[0], Owl, Central[1], Central[2]});
+  Door door(GetParam(), options);
+  const std::string& folder = door.Directory();
+  EXPECT_EQ(DeleteByCall(door, "tandnet central"),
+            e2e::StartScreen(true) + "2\r\n" + expect::Colour('W') + "          What is the name? tandnet central\r\n\r\n" +
+                e2e::MenuScreen(true) + "7\r\n");
+  EXPECT_EQ(door.File("PHONE.LST"), Lines({Alpha, Owl}));
+
+  SysopRun shown = Sysop(folder, "--deleted");
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_TRUE(shown.out.starts_with("deleted 1 ")) << shown.out;
+  EXPECT_NE(shown.out.find("\n  3 lines, can be restored\n    " + Central[0] + "\n    " + Central[1] + "\n    " +
+                           Central[2] + "\n"),
+            std::string::npos)
+      << shown.out;
+
+  // Another node deletes a name before the sysop restores: the record's lines are the record's.
+  Options other;
+  other.arguments = {"--directory", folder};
+  Door otherNode(other);
+  DeleteByCall(otherNode, "NIGHT OWL");
+
+  SysopRun restored = Sysop(folder, "--restore 1");
+  EXPECT_EQ(restored.status, 0) << restored.out;
+  EXPECT_EQ(door.File("PHONE.LST"), Lines({Alpha, Central[0], Central[1], Central[2]}));
+  SysopRun again = Sysop(folder, "--restore 1");
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(door.File("PHONE.LST"), Lines({Alpha, Central[0], Central[1], Central[2]}));
+
+  SysopRun after = Sysop(folder, "--deleted");
+  EXPECT_TRUE(after.out.starts_with("restored 3 ")) << after.out;
+  EXPECT_NE(after.out.find("\n  3 lines, restored as record 3, "), std::string::npos) << after.out;
+  EXPECT_NE(after.out.find("\n  1 line, can be restored\n    " + Owl + "\n"), std::string::npos) << after.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SafetyNetTest, e2e::BothPrograms, e2e::ProgramName);
+
+}  // namespace
