@@ -15,5 +15,6 @@ void RuntimeError(uint16_t code, const char* where) {
   report[n++] = '.';
   report[n] = '\0';
   platform::ConsoleMessage(report);
+  platform::ConsoleFailureNote(code);
   platform::Exit(static_cast<uint8_t>(code));
 }

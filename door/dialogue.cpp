@@ -8,6 +8,7 @@
 namespace {
 
 constexpr uint8_t CR = 13;
+constexpr uint8_t LF = 10;
 constexpr uint8_t BS = 8;
 constexpr uint8_t DEL = 127;
 
@@ -49,6 +50,30 @@ bool WaitForByte(uint8_t& byte) {
     EndCallIfStalled();
     if (!CarrierPresent()) return false;
   }
+}
+
+// Whether the caller's last byte was a CR.
+constinit bool AfterCr = false;
+
+// One wait for a key. An Enter is a CR, or a CR and a NUL (telnet clients on a raw line), or a CR and
+// an LF (a terminal set to send both): the byte after the CR belongs to that Enter, whenever it comes,
+// and is never a key of the next prompt.
+bool WaitForKey(uint8_t& byte) {
+  for (;;) {
+    if (!WaitForByte(byte)) return false;
+    bool endsEnter = AfterCr && (byte == 0 || byte == LF);
+    AfterCr = byte == CR;
+    if (!endsEnter) return true;
+  }
+}
+
+// A control byte typed into an answer is not kept (nor echoed): an arrow key's escape sequence or a
+// NUL would make a search or a delete match nothing, a Ctrl-Z in a stored field would end the file's
+// data for every reader, and an escape sequence would reach every later caller who lists it.
+bool KeepTyped(AnswerLine& answer, uint8_t c) {
+  if (IsControlByte(c)) return false;
+  answer.Append(c);
+  return true;
 }
 
 uint16_t ReadKeyboardLine(uint8_t* out, uint16_t cap) {
@@ -104,7 +129,7 @@ uint8_t PromptKey(const PromptText& prompt) {
   } else {
     uint8_t byte = 0;
     for (;;) {
-      bool got = WaitForByte(byte);
+      bool got = WaitForKey(byte);
       if (got && IsErase(byte)) SendText("\b \b");
       else if (got && byte != CR) {
         key = byte;
@@ -122,19 +147,20 @@ AnswerLine PromptLine(const PromptText& prompt) {
   SendText(prompt);
   AnswerLine answer;
   if (Settings.LocalFlag) {
-    answer.length = static_cast<uint8_t>(ReadKeyboardLine(answer.chars, AnswerLine::Capacity));
+    AnswerLine typed;
+    typed.length = static_cast<uint8_t>(ReadKeyboardLine(typed.chars, AnswerLine::Capacity));
+    for (uint16_t i = 0; i < typed.Length(); i++) KeepTyped(answer, typed[i]);
   } else {
     uint8_t byte = 0;
     for (;;) {
-      bool got = WaitForByte(byte);
+      bool got = WaitForKey(byte);
       if (got && IsErase(byte)) {
         if (!answer.Empty()) {
           answer.DropLast();
           SendText("\b \b");
         }
       } else if (got && byte != CR) {
-        answer.Append(byte);
-        EchoTyped(byte);
+        if (KeepTyped(answer, byte)) TransmitByte(byte);
       }
       if ((got && byte == CR) || !CarrierPresent()) break;
     }

@@ -11,8 +11,9 @@ inline constexpr uint16_t PollLimit = 600;    // polls per wait: 30 seconds
 
 // A prompt: a longer text is cut to its first 79 bytes before it is sent.
 using PromptText = BoundedText<79>;
-// What PromptLine hands back: the first 79 bytes typed before the CR; the later ones are echoed and
-// dropped.
+// What PromptLine hands back: the first 79 bytes typed before the Enter, control bytes left out (they
+// are not echoed either); the later ones are echoed and dropped. An Enter is a CR, with a NUL or an LF
+// right after it belonging to it (the form telnet clients and some terminals send).
 using AnswerLine = BoundedText<79>;
 
 void SendText(const BoundedText<255>& text);

@@ -20,14 +20,10 @@ void EndIfCarrierLost() {
   if (!CarrierPresent()) DoorExit();
 }
 
-// Control bytes never reach a field: a Ctrl-Z would end the file's data for every reader, and an
-// escape sequence would be sent to every later caller who lists the entry.
+// No control byte reaches a field: PromptLine keeps none.
 AnswerLine Ask(const PromptText& prompt) {
-  AnswerLine typed = PromptLine(prompt);
+  AnswerLine answer = PromptLine(prompt);
   EndIfCarrierLost();
-  AnswerLine answer;
-  for (uint16_t i = 0; i < typed.Length(); i++)
-    if (!IsControlByte(typed[i])) answer.Append(typed[i]);
   return answer;
 }
 

@@ -45,6 +45,10 @@ void PassOver(const char* word, const char* why) { ConsoleNote({"Argument ", wor
 
 constexpr char TooLong[] = ": too long a path: ";
 
+// The switch being taken, as its messages name it: the switch itself, or where the configuration
+// file gave its value.
+constinit const char* SwitchName = "";
+
 // A set-up mistake: the door ends at once, before the caller sees anything, with one line. The value
 // comes last, so that the line's bound cuts nothing else.
 [[noreturn]] void Refuse(const char* what, const char* why, const char* value) {
@@ -62,14 +66,14 @@ constexpr char TooLong[] = ": too long a path: ";
   platform::Exit(0);
 }
 
-// The folder that path names its file in is there (a bare name's is the current directory), the
-// file not: error is what asking for the file's attributes gave.
-bool FolderOfPathExists(const char* path, uint16_t error) {
-  if constexpr (platform::NotFoundTellsFolder) return error == platform::ErrFileNotFound;
-  FilePath folder;
+// The folder that path names its file in is there (a bare name's is the current directory). Asked
+// for on its own: a missing folder is "file not found" on Linux and in DOSBox, as a missing file is.
+// DirectoryArgument holds the folder's path meanwhile.
+bool FolderOfPathExists(const char* path) {
   uint8_t attributes = platform::AttrDirectory;
   uint16_t length = platform::FolderLength(path);
-  return CopyFilePath(folder, path, length) && (length == 0 || platform::FileAttributes(folder.text, &attributes) == 0) &&
+  return CopyFilePath(DirectoryArgument, path, length) &&
+         (length == 0 || platform::FileAttributes(DirectoryArgument.text, &attributes) == 0) &&
          (attributes & platform::AttrDirectory);
 }
 
@@ -80,18 +84,17 @@ void TakeDirectory(const char* value, uint16_t length) {
   uint8_t attributes = 0;
   const char* why = TooLong;
   if (length <= FilePath::Capacity) {
-    uint16_t error = DirectoryAttributes(value, &attributes);
-    bool there = error == 0;
+    bool there = DirectoryAttributes(value, &attributes) == 0;
     if (there && attributes & platform::AttrDirectory) {
       if (JoinFilePath(DirectoryArgument, value, length, DirectoryName)) return;
-    } else if (NameIs(value + platform::FolderLength(value), DirectoryName) && (there || FolderOfPathExists(value, error))) {
+    } else if (NameIs(value + platform::FolderLength(value), DirectoryName) && (there || FolderOfPathExists(value))) {
       CopyFilePath(DirectoryArgument, value, length);
       return;
     } else {
       why = there ? ": rename it PHONE.LST, or give its folder: " : ": no folder nor file at ";
     }
   }
-  Refuse("--directory", why, value);
+  Refuse(SwitchName, why, value);
 }
 
 bool IsNumber(const char* word) {
@@ -107,20 +110,20 @@ void TakeNode(const char* value, uint16_t) {
   uint32_t node = 0;
   for (const char* c = value; *c && node < NoNode; c++)
     node = *c >= '0' && *c <= '9' ? node * 10 + static_cast<uint32_t>(*c - '0') : NoNode;
-  if (node - 1 >= NoNode - 1) Refuse("--node", ": not a node number: ", value);
+  if (node - 1 >= NoNode - 1) Refuse(SwitchName, ": not a node number: ", value);
   GiveNode(static_cast<uint16_t>(node));
 }
 
-constexpr char LineSwitch[] = "--line", LineTooLong[] = ": too long a value: ";
-constexpr char LogSwitch[] = "--log", LogNotWritten[] = ": the door cannot write to ";
+constexpr char LineTooLong[] = ": too long a value: ";
+constexpr char LogNotWritten[] = ": the door cannot write to ";
 
 // --line and --log, which the platform takes; a system that takes neither passes them over. One
 // body for each, so that where the platform's answer is known at the build nothing else is left.
-template <const char* Name, uint16_t (*Hand)(const char*), const char* Why>
+template <uint16_t (*Hand)(const char*), const char* Why>
 void TakeHandedOver(const char* value, uint16_t) {
   uint16_t error = Hand(value);
-  if (error == platform::ErrInvalidFunction) PassOver(Name, "not taken here; passed over");
-  else if (error != platform::ErrNone) Refuse(Name, Why, value);
+  if (error == platform::ErrInvalidFunction) PassOver(SwitchName, "not taken here; passed over");
+  else if (error != platform::ErrNone) Refuse(SwitchName, Why, value);
 }
 
 // The switches the door takes, each with what takes it.
@@ -133,22 +136,29 @@ struct Switch {
   // Taken in a pass of its own before any other word: it says where the door's messages go, or its
   // line, so nothing is said before it is known.
   bool first;
+  // A configuration file may give it, for a door entry too short to hold it (the name after "--").
+  bool configured;
 };
 
 constexpr Switch Switches[] = {
-    {.name = "--help", .take = ShowHelp, .hasValue = false, .first = false},
-    {.name = "--version", .take = ShowVersion, .hasValue = false, .first = false},
-    {.name = "--directory", .take = TakeDirectory, .hasValue = true, .first = false},
-    {.name = "--node", .take = TakeNode, .hasValue = true, .first = false},
-    {.name = LineSwitch,
-     .take = TakeHandedOver<LineSwitch, platform::NameLine, LineTooLong>,
+    {.name = "--help", .take = ShowHelp, .hasValue = false, .first = false, .configured = false},
+    {.name = "--version", .take = ShowVersion, .hasValue = false, .first = false, .configured = false},
+    {.name = "--directory", .take = TakeDirectory, .hasValue = true, .first = false, .configured = true},
+    {.name = "--node", .take = TakeNode, .hasValue = true, .first = false, .configured = false},
+    {.name = "--line",
+     .take = TakeHandedOver<platform::NameLine, LineTooLong>,
      .hasValue = true,
-     .first = true},
-    {.name = LogSwitch,
-     .take = TakeHandedOver<LogSwitch, platform::NameLog, LogNotWritten>,
+     .first = true,
+     .configured = false},
+    {.name = "--log",
+     .take = TakeHandedOver<platform::NameLog, LogNotWritten>,
      .hasValue = true,
-     .first = true},
+     .first = true,
+     .configured = true},
 };
+
+// Which switches the command line gave: the configuration file gives only the others.
+constinit bool Given[sizeof Switches / sizeof Switches[0]] = {};
 
 // The switch that Argument is, and where its value starts in it: after the '=', or 0 for a value
 // in the next word.
@@ -163,16 +173,31 @@ const Switch* FindSwitch(uint16_t* at) {
   return nullptr;
 }
 
-[[noreturn]] void NeedsValue(const Switch& option) { Refuse(option.name, " needs a value", ""); }
+[[noreturn]] void NeedsValue() { Refuse(SwitchName, " needs a value", ""); }
 
 // Runs the switch of word n when this is its pass; the index of the last word it took. Past the last
 // word the value reads as empty.
 uint16_t TakeSwitch(const Switch& option, uint16_t at, uint16_t n, bool firstPass) {
   if (option.hasValue && at == 0) ReadArgument(++n);
   if (option.first != firstPass) return n;
-  if (option.hasValue && at == ArgumentLength) NeedsValue(option);
+  if constexpr (platform::ReadsConfiguration) Given[&option - Switches] = true;
+  SwitchName = option.name;
+  if (option.hasValue && at == ArgumentLength) NeedsValue();
   option.take(Argument + at, static_cast<uint16_t>(ArgumentLength - at));
   return n;
+}
+
+// The values the configuration file gives the switches of this pass that the command line left out.
+void TakeConfigured(bool firstPass) {
+  for (const Switch& option : Switches) {
+    if (!option.configured || option.first != firstPass || Given[&option - Switches]) continue;
+    const char* value = platform::ConfiguredValue(option.name + 2, &SwitchName);
+    if (value == nullptr) continue;
+    uint16_t length = 0;
+    while (value[length] != '\0') length++;
+    if (length == 0) NeedsValue();
+    option.take(value, length);
+  }
 }
 
 // A word that is no switch: the drop file when it names a file, or when it is plainly a path (a
@@ -205,9 +230,15 @@ void ReadWords(bool firstPass) {
   }
 }
 
+// One pass over the words, then what the configuration file gives for the same pass.
+void ReadPass(bool firstPass) {
+  ReadWords(firstPass);
+  if constexpr (platform::ReadsConfiguration) TakeConfigured(firstPass);
+}
+
 }  // namespace
 
 void ReadCommandLine() {
-  ReadWords(true);
-  ReadWords(false);
+  ReadPass(true);
+  ReadPass(false);
 }

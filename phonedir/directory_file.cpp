@@ -100,8 +100,11 @@ uint16_t DirectoryAttributes(const char* path, uint8_t* attributes) {
   return error;
 }
 
+// A directory file that is there but cannot be read lists as none; the sysop hears why.
 bool OpenDirectoryForReading(TextFile& file) {
-  return TextOpenRead(file, DirectoryPath.text, DirectoryLineEnds) == 0;
+  uint16_t error = TextOpenRead(file, DirectoryPath.text, DirectoryLineEnds);
+  if (error != 0 && !NotThere(error)) platform::ConsoleFailureNote(error);
+  return error == 0;
 }
 
 bool OpenDirectoryForChange(TextFile& file) {

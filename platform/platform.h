@@ -36,6 +36,11 @@ void ConsoleEcho(const uint8_t* bytes, uint16_t count);
 // The console's own text output (standard error on Linux) followed by the platform's line end:
 // the timeout line, the run-time report.
 void ConsoleMessage(const char* text);
+// After a failure the door reports (a run-time error, a directory file that is there but cannot be
+// read): one line on the console's own output naming the file of the latest file call that failed
+// with code, and the system's reason. Linux; DOS, whose report gives the error number alone, writes
+// nothing.
+void ConsoleFailureNote(uint16_t code);
 // A line of the program's own on standard output, followed by the platform's line end: the answers
 // to --help and --version.
 void ConsoleAnswer(const char* text);
@@ -71,6 +76,12 @@ LocalTime Now();
 // returns the value's full length, which may exceed offset + cap; a missing variable gives 0. A long
 // value is read a window at a time, so that no buffer needs its size.
 uint32_t GetEnvironment(const char* name, uint32_t offset, char* out, uint16_t cap);
+
+// On a system that reads a configuration file (ReadsConfiguration): the value it gives the switch
+// name ("directory" for --directory), or nullptr when it gives none; *where then names it for a
+// message ("directory in /etc/phonedoor.conf"). A file that cannot be read ends the program with
+// status 1 and one line.
+const char* ConfiguredValue(const char* name, const char** where);
 
 // ---- The command line ----
 // The arguments the board started the program with, its own name not counted. Linux: argv. DOS: the

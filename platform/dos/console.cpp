@@ -67,6 +67,8 @@ void ConsoleEcho(const uint8_t* bytes, uint16_t count) {
 
 void ConsoleMessage(const char* text) { WriteLine(Errors, text); }
 
+void ConsoleFailureNote(uint16_t) {}
+
 void ConsoleAnswer(const char* text) { WriteLine(Output, text); }
 
 // The whole text screen blanked in grey on black, the cursor home, on the page shown.

@@ -16,6 +16,7 @@
 #include "path_limit.h"
 #include "platform/backup_name.h"
 #include "platform/platform.h"
+#include "platform/posix/failure.h"
 #include "platform/posix/output.h"
 #include "platform/posix/shared_mount.h"
 
@@ -96,9 +97,12 @@ void DropStalePages(int fd, const struct statx& status) {
 
 // Only a regular file is opened: a FIFO, a device or a link to one would hang the door or feed it for
 // ever. The opening itself never waits, and the descriptor blocks again once it is known to be a file.
-uint16_t TakeRegular(int fd, platform::FileHandle* handle) {
+uint16_t TakeRegular(int fd, const char* path, platform::FileHandle* handle) {
   struct statx status;
-  if (FreshStatus(fd, &status) < 0 || !S_ISREG(status.stx_mode) || fcntl(fd, F_SETFL, 0) < 0) {
+  bool known = FreshStatus(fd, &status) == 0;
+  if (!known || !S_ISREG(status.stx_mode) || fcntl(fd, F_SETFL, 0) < 0) {
+    const char* reason = known && !S_ISREG(status.stx_mode) ? "not a regular file" : nullptr;
+    posix::NoteFailure(platform::ErrAccessDenied, path, errno, reason);
     close(fd);
     return platform::ErrAccessDenied;
   }
@@ -109,11 +113,17 @@ uint16_t TakeRegular(int fd, platform::FileHandle* handle) {
 
 uint16_t OpenRegular(const char* path, int flags, platform::FileHandle* handle) {
   int fd = OpenDescriptor(path, flags);
-  if (fd < 0) return DosError(errno, platform::ErrAccessDenied);
-  return TakeRegular(fd, handle);
+  if (fd < 0) return posix::NoteFailure(DosError(errno, platform::ErrAccessDenied), path, errno);
+  return TakeRegular(fd, path, handle);
 }
 
-uint16_t Result(int status, uint16_t otherwise) { return status < 0 ? DosError(errno, otherwise) : 0; }
+// A call's result: 0, or its failure, kept with what it was made on (failure.h).
+template <typename Subject>
+uint16_t Result(int status, uint16_t otherwise, Subject on) {
+  return status < 0 ? posix::NoteFailure(DosError(errno, otherwise), on, errno) : 0;
+}
+
+constexpr char ReadOnlyMark[] = "no write permission bit: marked read-only";
 
 constexpr const char* LowerCaseNames[][2] = {{"DOOR.SYS", "door.sys"}, {"PHONE.LST", "phone.lst"}};
 
@@ -205,20 +215,20 @@ uint16_t FileOpenRead(const char* path, FileHandle* handle) {
 uint16_t FileOpenReadWrite(const char* path, FileHandle* handle) {
   PathBuffer variant;
   path = ExistingName(path, variant);
-  if (MarkedReadOnly(path)) return ErrAccessDenied;
+  if (MarkedReadOnly(path)) return posix::NoteFailure(ErrAccessDenied, path, 0, ReadOnlyMark);
   return OpenRegular(path, O_RDWR, handle);
 }
 
 uint16_t FileCreate(const char* path, FileHandle* handle) {
-  if (MarkedReadOnly(path)) return ErrAccessDenied;
+  if (MarkedReadOnly(path)) return posix::NoteFailure(ErrAccessDenied, path, 0, ReadOnlyMark);
   return OpenRegular(path, O_RDWR | O_CREAT | O_TRUNC, handle);
 }
 
 // The file made is this program's alone: an opening that fails after it goes takes it away again.
 uint16_t FileCreateNew(const char* path, FileHandle* handle) {
   int fd = OpenDescriptor(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
-  if (fd < 0) return DosError(errno, ErrAccessDenied);
-  uint16_t error = TakeRegular(fd, handle);
+  if (fd < 0) return posix::NoteFailure(DosError(errno, ErrAccessDenied), path, errno);
+  uint16_t error = TakeRegular(fd, path, handle);
   if (error) unlink(path);
   return error;
 }
@@ -227,14 +237,14 @@ uint16_t FileShareLike(FileHandle handle, const char* like) {
   PathBuffer variant;
   struct stat status;
   if (stat(ExistingName(like, variant), &status) < 0) return errno == ENOENT ? uint16_t{ErrNone} : DosError(errno, ErrAccessDenied);
-  return Result(fchmod(handle, status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)), ErrAccessDenied);
+  return Result(fchmod(handle, status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)), ErrAccessDenied, handle);
 }
 
 uint16_t FileRead(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount* got) {
   ssize_t n;
   do n = read(handle, buffer, count);
   while (n < 0 && errno == EINTR);
-  if (n < 0) return ReadError(errno);
+  if (n < 0) return posix::NoteFailure(ReadError(errno), handle, errno);
   *got = static_cast<ByteCount>(n);
   return ErrNone;
 }
@@ -243,8 +253,8 @@ uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, ByteCount count) {
   while (count > 0) {
     ssize_t n = write(handle, buffer, count);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return DosError(errno, ErrDiskWrite);
-    if (n == 0) return ErrDiskWrite;
+    if (n < 0) return posix::NoteFailure(DosError(errno, ErrDiskWrite), handle, errno);
+    if (n == 0) return posix::NoteFailure(ErrDiskWrite, handle, 0, "nothing written");
     buffer += n;
     count -= static_cast<ByteCount>(n);
   }
@@ -253,36 +263,38 @@ uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, ByteCount count) {
 
 uint16_t FileSize(FileHandle handle, FileOffset* size) {
   struct statx status;
-  if (FreshStatus(handle, &status) < 0) return DosError(errno, ErrDiskRead);
+  if (FreshStatus(handle, &status) < 0) return posix::NoteFailure(DosError(errno, ErrDiskRead), handle, errno);
   *size = static_cast<FileOffset>(status.stx_size);
   return ErrNone;
 }
 
 uint16_t FileSeek(FileHandle handle, FileOffset position) {
-  return Result(lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0 ? -1 : 0, ErrDiskRead);
+  return Result(lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0 ? -1 : 0, ErrDiskRead, handle);
 }
 
 uint16_t FileTruncate(FileHandle handle) {
   off_t here = lseek(handle, 0, SEEK_CUR);
-  if (here < 0) return DosError(errno, ErrDiskWrite);
-  return Result(Retried([=] { return ftruncate(handle, here); }), ErrDiskWrite);
+  if (here < 0) return posix::NoteFailure(DosError(errno, ErrDiskWrite), handle, errno);
+  return Result(Retried([=] { return ftruncate(handle, here); }), ErrDiskWrite, handle);
 }
 
 uint16_t FileSync(FileHandle handle) {
-  return Result(Retried([=] { return fsync(handle); }), ErrDiskWrite);
+  return Result(Retried([=] { return fsync(handle); }), ErrDiskWrite, handle);
 }
 
 // What the door writes it syncs and checks through a fresh opening before it closes; a handle that a
 // network file system calls stale at the close has lost nothing more.
-uint16_t FileClose(FileHandle handle) { return Result(close(handle) < 0 && errno != ESTALE ? -1 : 0, ErrDiskWrite); }
+uint16_t FileClose(FileHandle handle) {
+  return Result(close(handle) < 0 && errno != ESTALE ? -1 : 0, ErrDiskWrite, handle);
+}
 
-uint16_t FileDelete(const char* path) { return Result(Retried([=] { return unlink(path); }), ErrAccessDenied); }
+uint16_t FileDelete(const char* path) { return Result(Retried([=] { return unlink(path); }), ErrAccessDenied, path); }
 
 // A directory file found under its lower-case name is the one replaced.
 uint16_t FileRename(const char* from, const char* to) {
   PathBuffer variant;
   to = ExistingName(to, variant);
-  return Result(Retried([=] { return rename(from, to); }), ErrAccessDenied);
+  return Result(Retried([=] { return rename(from, to); }), ErrAccessDenied, to);
 }
 
 uint16_t FileAttributes(const char* path, uint8_t* attributes) {
@@ -341,13 +353,14 @@ uint16_t FileLock(FileHandle handle) {
   long long until = NowMs() + FileLockWaitSeconds * 1000LL;
   for (int pause = 1;; pause = pause < 50 ? pause * 2 : 50) {
     if (SetLock(handle, type) == 0) return ErrNone;
-    if (errno != EAGAIN && errno != EACCES && errno != EINTR) return DosError(errno, ErrLockViolation);
-    if (NowMs() >= until) return ErrLockViolation;
+    if (errno != EAGAIN && errno != EACCES && errno != EINTR)
+      return posix::NoteFailure(DosError(errno, ErrLockViolation), handle, errno);
+    if (NowMs() >= until) return posix::NoteFailure(ErrLockViolation, handle, 0, "locked by another program for the whole wait");
     SleepMs(pause);
   }
 }
 
-uint16_t FileUnlock(FileHandle handle) { return Result(SetLock(handle, F_UNLCK), ErrLockViolation); }
+uint16_t FileUnlock(FileHandle handle) { return Result(SetLock(handle, F_UNLCK), ErrLockViolation, handle); }
 
 // The path's own lookup may come from the kernel's entry cache, which on a network mount still names
 // a file that another machine has since replaced: the file on the handle, asked of the server, has

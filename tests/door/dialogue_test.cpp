@@ -7,6 +7,8 @@
 #include <string>
 
 #include "door/caller_link.h"
+#include "door/uart8250.h"
+#include "tests/sim/pc_sim.h"
 #include "tests/support/fake_platform.h"
 
 namespace {
@@ -88,7 +90,7 @@ TEST_F(DialogueTest, PromptKeyAnswersTheLastKeyBeforeCr) {
       {"\b\r", ' ', "? \b \b\r\n"},
       {"\xe9\r", 0xE9, "? \xe9\r\n"},
       // Control keys are answers but are not echoed.
-      {"\n\r", '\n', "? \r\n"},
+      {"\x01\r", 0x01, "? \r\n"},
       {"\x1b\r", 0x1B, "? \r\n"},
       // DEL erases as BS does.
       {"y\x7f\r", 'Y', "? y\b \b\r\n"},
@@ -102,11 +104,60 @@ TEST_F(DialogueTest, PromptKeyAnswersTheLastKeyBeforeCr) {
 }
 
 TEST_F(DialogueTest, KeysTypedAheadWaitForTheNextPrompt) {
-  fake::TheCaller.Type("1\r\n7\r");
+  fake::TheCaller.Type("1\r7\r");
   EXPECT_EQ(PromptKey("? "), '1');
-  // The LF some terminals send after CR is the next prompt's first byte.
   EXPECT_EQ(PromptKey("? "), '7');
   EXPECT_EQ(fake::TheCaller.sent, "? 1\r\n? 7\r\n");
+}
+
+// Telnet clients on a raw line send CR NUL for Enter, and some terminals CR LF: the byte after the CR
+// is part of that Enter, even when it comes only after the next prompt has begun. The answers and
+// what the caller sees are those of a bare CR.
+TEST_F(DialogueTest, AnEnterIsACrWithTheNulOrLfAfterIt) {
+  const std::string sent = "? ab\r\n\r\n? y\r\n? \r\n\r\n? cd\r\n\r\n";
+  for (const std::string& enter : {std::string("\r"), std::string("\r\0", 2), std::string("\r\n")}) {
+    for (bool late : {false, true}) {
+      fake::TheCaller.sent.clear();
+      const std::string what = (late ? "late " : "") + std::to_string(enter.size() > 1 ? enter[1] : -1);
+      if (late) {
+        fake::TheCaller.Type("ab\r");
+        fake::TheCaller.Type(enter.substr(1) + "y" + enter + enter + "cd" + enter, fake::NowMs + 500);
+      } else {
+        fake::TheCaller.Type("ab" + enter + "y" + enter + enter + "cd" + enter);
+      }
+      EXPECT_EQ(Str(PromptLine("? ")), "ab") << what;
+      EXPECT_EQ(PromptKey("? "), 'Y') << what;
+      EXPECT_EQ(Str(PromptLine("? ")), "") << what;
+      EXPECT_EQ(Str(PromptLine("? ")), "cd") << what;
+      EXPECT_EQ(fake::TheCaller.sent, sent) << what;
+    }
+  }
+  // Only the one byte right after a CR: a second one, or one after any other byte, is typed.
+  EXPECT_EQ(Line(std::string("a\r\0\0", 4) + "b\r"), "a");
+  EXPECT_EQ(Line(""), "b");
+  // A CR after a CR is an Enter of its own.
+  EXPECT_EQ(Key("\r\n\x01\r"), ' ');
+  EXPECT_EQ(Key(""), 0x01);
+}
+
+// The same over the PC's UART, each byte taken in by the receive interrupt as it arrives.
+TEST_F(DialogueTest, AnEnterOverThePcUartIsACrWithTheNulOrLfAfterIt) {
+  std::string bareSent;
+  for (const std::string& enter : {std::string("\r"), std::string("\r\0", 2), std::string("\r\n")}) {
+    ClosePort();
+    fake::Reset();
+    sim::Reset();
+    fake::UseLine(&Uart8250Line);
+    Settings = CallSettings{.PortNumber = 1, .BaudRate = 2400, .AnsiFlag = true, .LocalFlag = false};
+    ASSERT_TRUE(OpenPort(1, 2400, 'N', 8, 1));
+    for (char c : "ab" + enter + "y" + enter + "cd" + enter) ASSERT_TRUE(sim::Arrive(sim::Com1(), static_cast<uint8_t>(c)));
+    EXPECT_EQ(Str(PromptLine("? ")), "ab") << enter.size();
+    EXPECT_EQ(PromptKey("? "), 'Y') << enter.size();
+    EXPECT_EQ(Str(PromptLine("? ")), "cd") << enter.size();
+    if (enter.size() == 1) bareSent = sim::Com1().sent;
+    EXPECT_EQ(sim::Com1().sent, bareSent) << enter.size();
+  }
+  ClosePort();
 }
 
 TEST_F(DialogueTest, PromptLineKeepsAtMost79Characters) {
@@ -129,7 +180,9 @@ TEST_F(DialogueTest, PromptLineEditsWithBackspace) {
       {"\x7f\x7f" "ab\x7f" "c\r", "ac", "? ab\b \bc\r\n\r\n"},
       {"\r", "", "? \r\n\r\n"},
       {"MiXeD \r", "MiXeD ", "? MiXeD \r\n\r\n"},
-      {"a\x1b[2Jb\r", "a\x1b[2Jb", "? a[2Jb\r\n\r\n"},
+      // Control bytes are neither echoed nor kept, and an erase takes the last byte kept.
+      {"a\x1b[2Jb\r", "a[2Jb", "? a[2Jb\r\n\r\n"},
+      {std::string("a\0\tb\x1a\x7f\r", 7), "a", "? ab\b \b\r\n\r\n"},
   };
   for (const Case& c : cases) {
     fake::TheCaller.sent.clear();

@@ -320,7 +320,8 @@ TEST_F(DropFileTest, ANamedFileThatIsNotThereIsTheRunTimeReportOfError2) {
   fake::WriteFile("DOOR.SYS", "x\r\n1\r\n2400\r\n30\r\nG\r\nx\r\n");
   ASSERT_TRUE(NameDropFile("NODE1.SYS", 9));
   EXPECT_EQ(fake::RunUntilExit(ReadDropFile), 2);
-  EXPECT_EQ(fake::TheConsole.messages, "Cannot open the drop file NODE1.SYS\nRuntime error 002 at ReadDropFile.\n");
+  EXPECT_EQ(fake::TheConsole.messages, "Cannot open the drop file NODE1.SYS\nRuntime error 002 at ReadDropFile.\n" +
+                                           fake::FailureNote("NODE1.SYS", "No such file or directory"));
   EXPECT_EQ(fake::TheCaller.opens, 0);
   // A path no longer than the system's longest is taken; a longer one is not.
   std::string longest(FilePath::Capacity, 'D'), longer(FilePath::Capacity + 1, 'D');
@@ -357,7 +358,8 @@ TEST_F(DropFileTest, OnLinuxALocalCallThatTheFormMadeIsToldInOneLine) {
 TEST_F(DropFileTest, AMissingDoorSysEndsWithError2BeforeThePortIsTouched) {
   EXPECT_EQ(fake::RunUntilExit(ReadDropFile), 2);
   EXPECT_EQ(fake::TheConsole.messages,
-            "Cannot open the drop file DOOR.SYS in the current directory\nRuntime error 002 at ReadDropFile.\n");
+            "Cannot open the drop file DOOR.SYS in the current directory\nRuntime error 002 at ReadDropFile.\n" +
+                fake::FailureNote("DOOR.SYS", "No such file or directory"));
   EXPECT_EQ(fake::TheCaller.opens, 0);
 }
 

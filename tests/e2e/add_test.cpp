@@ -111,7 +111,8 @@ TEST(AddOnLinux, AFullDiskEndsWithTheReportAndLeavesTheFileAsItWas) {
     ASSERT_EQ(prlimit(door.Pid(), RLIMIT_FSIZE, &full, nullptr), 0);
     door.Type(AddKeys + "7\r");
     EXPECT_EQ(door.Finish(), 101);
-    EXPECT_EQ(door.errors, door.Message("Runtime error 101 at writing PHONE.LST."));
+    EXPECT_EQ(door.errors, door.Message("Runtime error 101 at writing PHONE.LST.") +
+                               door.FailureNote("PHONE.LST", "File too large"));
     EXPECT_EQ(door.received, e2e::StartScreen(true) + AddDialogue());
     EXPECT_EQ(door.File("PHONE.LST"), before);
   }
@@ -128,10 +129,12 @@ TEST(AddOnLinux, WhatTheDoorCannotWriteIsRefusedBeforeTheFirstQuestion) {
     const char* what;
     fs::perms file;
     bool folderReadOnly;
-    std::string error;
+    std::string error, failed, reason;
   } cases[] = {
-      {"a read-only PHONE.LST", readable, false, "Runtime error 005 at opening PHONE.LST."},
-      {"a folder where PHONE.LCK cannot be made", everyone, true, "Runtime error 005 at locking PHONE.LST."},
+      {"a read-only PHONE.LST", readable, false, "Runtime error 005 at opening PHONE.LST.", "PHONE.LST",
+       "no write permission bit: marked read-only"},
+      {"a folder where PHONE.LCK cannot be made", everyone, true, "Runtime error 005 at locking PHONE.LST.", "PHONE.LCK",
+       "Permission denied"},
   };
   for (const Case& c : cases) {
     Options options = WithDirectory(before);
@@ -144,7 +147,7 @@ TEST(AddOnLinux, WhatTheDoorCannotWriteIsRefusedBeforeTheFirstQuestion) {
     ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << c.what;
     door.Type(AddKeys + "7\r");
     EXPECT_EQ(door.Finish(), 5) << c.what;
-    EXPECT_EQ(door.errors, door.Message(c.error)) << c.what;
+    EXPECT_EQ(door.errors, door.Message(c.error) + door.FailureNote(c.failed, c.reason)) << c.what;
     EXPECT_EQ(door.received, e2e::StartScreen(true) + "1\r\n") << c.what;
     EXPECT_EQ(door.File("PHONE.LST"), before) << c.what;
   }

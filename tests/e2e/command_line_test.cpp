@@ -137,6 +137,7 @@ TEST_P(CommandLineTest, SetUpMistakesEndTheDoorBeforeTheCallerSeesAnything) {
     int status;
     std::vector<std::string> errors;
     std::map<std::string, std::string> files = {};
+    std::string missing = "";  // the file whose absence the line after a report names
   };
   std::vector<Case> cases = {
       {"--directory of nothing there", {"--directory", missing}, 1, {"--directory: no folder nor file at " + missing}},
@@ -151,11 +152,11 @@ TEST_P(CommandLineTest, SetUpMistakesEndTheDoorBeforeTheCallerSeesAnything) {
       {"--directory of a folder too deep for PHONE.LST", {"--directory", tooDeep}, 1,
        {("--directory: too long a path: " + tooDeep).substr(0, 511)}, deep.files},
       {"a mistyped drop file", {"1", mistyped, "3"}, 2,
-       {"Cannot open the drop file " + mistyped, "Runtime error 002 at ReadDropFile."}},
+       {"Cannot open the drop file " + mistyped, "Runtime error 002 at ReadDropFile."}, {}, mistyped},
       {"a mistyped drop file that only ends in .SYS", {"DOOR1.SYS"}, 2,
-       {"Cannot open the drop file DOOR1.SYS", "Runtime error 002 at ReadDropFile."}},
+       {"Cannot open the drop file DOOR1.SYS", "Runtime error 002 at ReadDropFile."}, {}, "DOOR1.SYS"},
       {"a mistyped drop file in a folder", {noEnding}, 2,
-       {"Cannot open the drop file " + noEnding, "Runtime error 002 at ReadDropFile."}},
+       {"Cannot open the drop file " + noEnding, "Runtime error 002 at ReadDropFile."}, {}, noEnding},
       {"a drop file longer than any path", {longest}, 1, {("Drop file: too long a path: " + longest).substr(0, 511)}},
       {"--node with nothing after it", {"--node"}, 1, {"--node needs a value"}},
       {"--node 0", {"--node", "0"}, 1, {"--node: not a node number: 0"}},
@@ -166,6 +167,7 @@ TEST_P(CommandLineTest, SetUpMistakesEndTheDoorBeforeTheCallerSeesAnything) {
   };
   // Only Linux passes an empty word.
   if (GetParam() == Program::Linux) cases.push_back({"--directory of an empty word", {"--directory", ""}, 1, {"--directory needs a value"}});
+
   for (const Case& c : cases) {
     Options options;
     options.arguments = c.arguments;
@@ -179,6 +181,7 @@ TEST_P(CommandLineTest, SetUpMistakesEndTheDoorBeforeTheCallerSeesAnything) {
     EXPECT_EQ(door.local, "") << c.what;
     std::string errors;
     for (const std::string& line : c.errors) errors += door.Message(line);
+    if (!c.missing.empty()) errors += door.FailureNote(c.missing, "No such file or directory");
     EXPECT_EQ(door.errors, errors) << c.what;
   }
 }

@@ -83,7 +83,9 @@ TEST(EditedDirectoryTest, AFileWithNoWriteBitIsReadOnlyEvenForRoot) {
     ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << c.what;
     door.Type(c.keys + "7\r");
     EXPECT_EQ(door.Finish(), 5) << c.what;
-    EXPECT_EQ(door.errors, "Runtime error 005 at opening PHONE.LST.\n") << c.what;
+    EXPECT_EQ(door.errors, "Runtime error 005 at opening PHONE.LST.\n" +
+                               door.FailureNote("PHONE.LST", "no write permission bit: marked read-only"))
+        << c.what;
     EXPECT_EQ(door.File("PHONE.LST"), before) << c.what;
     EXPECT_FALSE(door.Exists("TEMP.lst")) << c.what;
   }

@@ -241,7 +241,10 @@ TEST(ListingsOnLinux, ADirectoryFileThatTheDoorMayNotWriteIsNotReplaced) {
     ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << c.what;
     door.Type("2\rnight owl\r7\r");
     EXPECT_EQ(door.Finish(), 5) << c.what;
-    EXPECT_EQ(door.errors, door.Message("Runtime error 005 at opening PHONE.LST.")) << c.what;
+    const char* reason = c.mode == (fs::perms::owner_read | fs::perms::owner_write) ? "Permission denied"
+                                                                                : "no write permission bit: marked read-only";
+    EXPECT_EQ(door.errors, door.Message("Runtime error 005 at opening PHONE.LST.") + door.FailureNote("PHONE.LST", reason))
+        << c.what;
     EXPECT_EQ(door.received, e2e::StartScreen(true) + "2\r\n" + expect::Screen{true}.Question(expect::NamePrompt, "night owl"))
         << c.what;
     EXPECT_EQ(door.File("PHONE.LST"), before) << c.what;

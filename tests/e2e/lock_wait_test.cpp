@@ -25,6 +25,7 @@ struct Case {
   std::string keys, ready, lastKeys;  // the operation, what shows it typed, the keys that start its change
   bool heldBeyondTheLimit;
   std::string after;
+  std::vector<std::string> names = {"PHONE.LST"};  // the folder's files after it, PHONE.LCK aside
 };
 
 void ChangeWhileLocked(const Case& c) {
@@ -45,7 +46,9 @@ void ChangeWhileLocked(const Case& c) {
     EXPECT_EQ(door.Finish(), platform::ErrLockViolation) << c.what;
     EXPECT_GE(Clock::now() - start, Limit) << c.what;
     EXPECT_LT(Clock::now() - start, Limit + std::chrono::seconds(2)) << c.what;
-    EXPECT_EQ(door.errors, "Runtime error 033 at locking PHONE.LST.\n") << c.what;
+    EXPECT_EQ(door.errors, "Runtime error 033 at locking PHONE.LST.\n" +
+                               door.FailureNote(folder.LockPath(), "locked by another program for the whole wait"))
+        << c.what;
   } else {
     lock.reset();
     EXPECT_TRUE(nodes::WaitForMenu(door, 2)) << c.what;
@@ -54,7 +57,7 @@ void ChangeWhileLocked(const Case& c) {
     EXPECT_EQ(door.errors, "") << c.what;
   }
   EXPECT_EQ(folder.PhoneList(), c.after) << c.what;
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"PHONE.LST"}) << c.what;
+  EXPECT_EQ(folder.Names(), c.names) << c.what;
 }
 
 TEST(LockWaitTest, AnAddOrADeleteWaitsForTheLockUpToTheLimit) {
@@ -65,7 +68,8 @@ TEST(LockWaitTest, AnAddOrADeleteWaitsForTheLockUpToTheLimit) {
       {"a delete, the lock held beyond the limit", "2\rBRAVO", named, "\r", true, before},
       {"an add, the lock given up in time", add, asked, nodes::Confirm, false,
        Lines({Alpha, Bravo, nodes::Stored("CHARLIE")})},
-      {"a delete, the lock given up in time", "2\rBRAVO", named, "\r", false, Lines({Alpha})},
+      // The delete that went through keeps the line it removed in PHONE.DEL.
+      {"a delete, the lock given up in time", "2\rBRAVO", named, "\r", false, Lines({Alpha}), {"PHONE.DEL", "PHONE.LST"}},
   };
   // Side by side, each on its own folder, so that the waits overlap.
   std::vector<std::thread> runs;

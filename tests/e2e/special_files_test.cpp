@@ -55,7 +55,9 @@ TEST(SpecialFilesTest, ADirectoryFileThatIsNoFileIsNeverOpened) {
       ASSERT_TRUE(door.WaitFor("No listings available\r\n" + e2e::MenuScreen(true), Soon)) << kind.what;
       door.Type(change);
       EXPECT_EQ(door.Finish(Soon), 5) << kind.what << change;
-      EXPECT_EQ(door.errors, door.Message("Runtime error 005 at opening PHONE.LST.")) << kind.what << change;
+      // The listing's line for the sysop, then the report's.
+      const std::string note = door.FailureNote("PHONE.LST", "not a regular file");
+      EXPECT_EQ(door.errors, note + door.Message("Runtime error 005 at opening PHONE.LST.") + note) << kind.what << change;
       EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(door.Directory() + "/PHONE.LST"))) << kind.what;
     }
   }

@@ -67,7 +67,8 @@ TEST_P(SpineTest, AMissingDropFileIsARuntimeError) {
   Door door(GetParam(), options);
   EXPECT_EQ(door.Finish(), 2);
   EXPECT_EQ(door.errors, door.Message("Cannot open the drop file DOOR.SYS in the current directory") +
-                             door.Message("Runtime error 002 at ReadDropFile."));
+                             door.Message("Runtime error 002 at ReadDropFile.") +
+                             door.FailureNote("DOOR.SYS", "No such file or directory"));
   EXPECT_EQ(door.local, "");
   EXPECT_EQ(door.received, "");
 }

@@ -1,6 +1,7 @@
 // What the sysop is told on standard error or in the log, and that nothing given to the door from
 // outside reaches them raw.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
@@ -8,6 +9,7 @@
 
 #include "tests/support/door_under_test.h"
 #include "tests/support/line_helpers.h"
+#include "tests/support/strace_faults.h"
 
 namespace {
 
@@ -44,6 +46,42 @@ TEST(SysopMessages, TheLogGetsTheSameEscapedLine) {
                                            "DATE TIME [0]", std::regex_constants::format_first_only);
   EXPECT_EQ(written, "DATE TIME [0] Argument " + ForgerEscaped + PassedOver + "\n");
   std::filesystem::remove_all(folder);
+}
+
+// A directory file that is there but cannot be read lists as none for the caller, as a missing one
+// does; the sysop is told which file and why, and the call goes on.
+TEST(SysopMessages, AListingOfADirectoryFileThatCannotBeReadTellsTheSysopWhy) {
+  const struct {
+    const char* what;
+    bool asNobody;  // the file is root's alone, the door nobody's
+    std::string reason;
+  } cases[] = {
+      {"not readable by the door's user", true, "Permission denied"},
+      {"a failing disk", false, "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    Options options;
+    options.files["PHONE.LST"] = "NIGHT OWL\r\n";
+    if (c.asNobody) {
+      if (geteuid() != 0) continue;
+      options.runAsUser = 65534;
+    } else {
+      if (std::string why = strace::Unusable(); !why.empty()) GTEST_SKIP() << why;
+      // The node directory is made by the door's start: the fault is named by the file's name alone.
+      options.runUnder = strace::Failing("PHONE.LST", "openat", "error=EIO:when=1");
+    }
+    Door door(options);
+    if (c.asNobody) std::filesystem::permissions(door.Directory() + "/PHONE.LST", std::filesystem::perms::owner_read);
+    ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << c.what;
+    door.Type("3\r");
+    ASSERT_TRUE(door.WaitFor("No listings available\r\n", 5000)) << c.what;
+    ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << c.what;
+    door.Type("7\r");
+    EXPECT_EQ(door.Finish(), 0) << c.what;
+    // strace says where the relative name led, on the same standard error.
+    const std::string errors = std::regex_replace(door.errors, std::regex("/usr/bin/strace: [^\n]*\n"), "");
+    EXPECT_EQ(errors, door.FailureNote("PHONE.LST", c.reason)) << c.what;
+  }
 }
 
 }  // namespace

@@ -15,9 +15,12 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/phonedoor share/man/man1/phonedoor.1.gz share/doc/phonedoor/README.md \
     share/doc/phonedoor/examples/socket-wrapper.sh share/doc/phonedoor/examples/stdio-door.sh \
     share/doc/phonedoor/examples/door32-board.sh share/doc/phonedoor/examples/connect-board.sh \
-    share/doc/phonedoor/examples/shared-nodes.sh; do
+    share/doc/phonedoor/examples/shared-nodes.sh share/doc/phonedoor/examples/phonedoor.conf \
+    share/doc/phonedoor/examples/PHONE.LST; do
   [ -f "$prefix/$file" ] || fail "cmake --install left out $file"
 done
+cmp -s "$prefix/share/doc/phonedoor/examples/PHONE.LST" "$(dirname "$0")/../../demo/PHONE.LST" ||
+  fail "the sample PHONE.LST is not the demo's"
 for example in "$prefix"/share/doc/phonedoor/examples/*.sh; do
   [ -x "$example" ] || fail "$example is not executable"
   sh -n "$example" || fail "$example does not parse"

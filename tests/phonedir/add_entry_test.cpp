@@ -186,14 +186,15 @@ TEST_F(AddEntryTest, OnlyNRejectsTheLineAndARejectedPassStartsAfresh) {
 }
 
 TEST_F(AddEntryTest, ControlBytesNeverReachAField) {
-  // ESC, Ctrl-Z, DEL, TAB and NUL are dropped; code page 437 letters stay. The local number is 8
-  // bytes as typed but 7 once the control byte is gone, so it is asked for again.
+  // ESC, Ctrl-Z, TAB and NUL are dropped (DEL erases the last letter kept, as on the caller's
+  // screen); code page 437 letters stay. The local number is 8 bytes as typed but 7 once the
+  // control byte is gone, so it is asked for again.
   std::string keys = Typed({std::string("Bo\x1b[1mar\x1a\x7f\t\x80", 12) + std::string("d\0", 2), "y",
                             "555-123\x01", "y", "555-1234", "24\x1a" "00", "\x1b[2J", "\x1a", "y"});
   ASSERT_EQ(Run(keys), -1);
   EXPECT_EQ(Count(Sent(), LocalQuestion), 2u);
   EXPECT_EQ(fake::ReadFile("PHONE.LST"),
-            "BO[1MAR\x80" "D" + Blanks(11) + "  *   555-1234  2400   [2J" + Blanks(22) + " \r\n");
+            "BO[1MA\x80" "D" + Blanks(12) + "  *   555-1234  2400   [2J" + Blanks(22) + " \r\n");
 }
 
 TEST_F(AddEntryTest, ALostCarrierEndsTheDoorAtOnceWithNothingWritten) {
@@ -299,14 +300,14 @@ TEST_F(AddEntryTest, FileFailuresEndWithTheRuntimeReport) {
     void (*prepare)();
     rlim_t room;  // the disk's room for the file's growth; 0: no limit
     int status;
-    std::string report;
+    std::string report, failed, reason;  // the report, and the file and reason of the line after it
     bool asked;
   } cases[] = {
       {"a full disk shows at the write and leaves the file as it was",
        [] { fake::WriteFile("PHONE.LST", "OLD\r\nLAST\x1a" + std::string(20, 'j')); }, 10, 101,
-       "Runtime error 101 at writing PHONE.LST.\n", true},
+       "Runtime error 101 at writing PHONE.LST.\n", "PHONE.LST", "File too large", true},
       {"a directory under the file's name, which is never opened", [] { std::filesystem::create_directory("PHONE.LST"); },
-       0, 5, "Runtime error 005 at opening PHONE.LST.\n", false},
+       0, 5, "Runtime error 005 at opening PHONE.LST.\n", "PHONE.LST", "Is a directory", false},
   };
   for (const Case& c : cases) {
     fake::Reset();
@@ -316,7 +317,7 @@ TEST_F(AddEntryTest, FileFailuresEndWithTheRuntimeReport) {
       if (c.room) full.emplace(before.size() + c.room);
       EXPECT_EQ(Run(Typed(Pass("Board"))), c.status) << c.what;
     }
-    EXPECT_EQ(fake::TheConsole.messages, c.report) << c.what;
+    EXPECT_EQ(fake::TheConsole.messages, c.report + fake::FailureNote(c.failed, c.reason)) << c.what;
     EXPECT_EQ(!Sent().empty(), c.asked) << c.what;
     EXPECT_FALSE(Port.PortOpen) << c.what;
     if (c.room) {

@@ -188,7 +188,8 @@ TEST_F(DeleteTest, AFolderUnderTheNameIsADeniedAccess) {
   fs::create_directory("PHONE.LST");
   EXPECT_EQ(Delete("TANDNET CENTRAL"), 5);
   EXPECT_EQ(Names("."), std::vector<std::string>{"PHONE.LST"});
-  EXPECT_EQ(fake::TheConsole.messages, "Runtime error 005 at opening PHONE.LST.\n");
+  EXPECT_EQ(fake::TheConsole.messages,
+            "Runtime error 005 at opening PHONE.LST.\n" + fake::FailureNote("PHONE.LST", "Is a directory"));
 }
 
 TEST_F(DeleteTest, ADirectoryFileFoundAlongPathIsRewrittenWhereItLies) {
@@ -232,17 +233,19 @@ TEST_F(DeleteTest, AFailureLeavesTheDirectoryFileAndPhoneDelAsTheyWereAndRemoves
     rlim_t room;  // the most any file may hold, as on a full disk; 0: no limit
     int status;
     const char* report;
+    const char* failed;  // the file and the reason of the line after the report
+    const char* reason;
     std::vector<std::string> left;
   } cases[] = {
       {"a write fails while copying", [&] { fake::WriteFile("PHONE.LST", large); }, 6000, 101,
-       "Runtime error 101 at writing TEMP.lst.\n", {"PHONE.DEL", "PHONE.LST"}},
+       "Runtime error 101 at writing TEMP.lst.\n", "TEMP.lst", "File too large", {"PHONE.DEL", "PHONE.LST"}},
       {"the record fills the disk", [&] { fake::WriteFile("PHONE.LST", small); }, 40, 101,
-       "Runtime error 101 at writing PHONE.DEL.\n", {"PHONE.DEL", "PHONE.LST"}},
+       "Runtime error 101 at writing PHONE.DEL.\n", "PHONE.DEL", "File too large", {"PHONE.DEL", "PHONE.LST"}},
       {"the record fills the disk after earlier ones",
        [&] { fake::WriteFile("PHONE.LST", small); fake::WriteFile("PHONE.DEL", earlier); }, earlier.size() + 60, 101,
-       "Runtime error 101 at writing PHONE.DEL.\n", {"PHONE.DEL", "PHONE.LST"}},
+       "Runtime error 101 at writing PHONE.DEL.\n", "PHONE.DEL", "File too large", {"PHONE.DEL", "PHONE.LST"}},
       {"the work file cannot be made", [&] { fake::WriteFile("PHONE.LST", small); fs::create_directory("TEMP.lst"); },
-       0, 5, "Runtime error 005 at creating TEMP.lst.\n", {"PHONE.LST", "TEMP.lst"}},
+       0, 5, "Runtime error 005 at creating TEMP.lst.\n", "TEMP.lst", "Is a directory", {"PHONE.LST", "TEMP.lst"}},
   };
   for (const Case& c : cases) {
     remote::StartCall(false);
@@ -253,7 +256,7 @@ TEST_F(DeleteTest, AFailureLeavesTheDirectoryFileAndPhoneDelAsTheyWereAndRemoves
     if (c.room) full.emplace(c.room);
     EXPECT_EQ(Delete("TANDNET CENTRAL"), c.status) << c.what;
     full.reset();
-    EXPECT_EQ(fake::TheConsole.messages, c.report) << c.what;
+    EXPECT_EQ(fake::TheConsole.messages, c.report + fake::FailureNote(c.failed, c.reason)) << c.what;
     EXPECT_FALSE(Port.PortOpen) << c.what << ": the line is given back";
     EXPECT_EQ(Names("."), c.left) << c.what;
     EXPECT_EQ(fake::ReadFile("PHONE.LST"), before) << c.what;

@@ -37,14 +37,16 @@ void Assign(std::vector<std::string>& environment, const std::string& assignment
   environment.push_back(assignment);
 }
 
-// The door's environment: the test's own without the line, locale and PATH settings it may carry,
-// then the line, the PATH and the case's assignments.
+// The door's environment: the test's own without the line, configuration, locale and PATH settings
+// it may carry, then the line, no configuration file, the PATH and the case's assignments.
 std::vector<std::string> EnvironmentOf(const std::string& node, const Options& options) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; entry++) environment.push_back(*entry);
-  for (const char* name : {"PHONEDOOR_COM1=", "PHONEDOOR_COM2=", "LC_ALL=", "LC_CTYPE=", "LANG="})
+  for (const char* name : {"PHONEDOOR_COM1=", "PHONEDOOR_COM2=", "PHONEDOOR_CONFIG=", "LC_ALL=", "LC_CTYPE=", "LANG="})
     std::erase_if(environment, [name](const std::string& had) { return had.starts_with(name); });
   if (options.callerOnSocket) Assign(environment, "PHONEDOOR_COM1=fd:" + std::to_string(options.lineDescriptor));
+  // The machine's own configuration file, should it have one, is no part of a test.
+  Assign(environment, "PHONEDOOR_CONFIG=/dev/null");
   Assign(environment, "PATH=" + PathOf(node, options.pathFolders));
   for (const std::string& assignment : options.environment) Assign(environment, assignment);
   return environment;
@@ -261,6 +263,11 @@ std::string Door::File(const std::string& name) const { return lines::ReadWholeF
 bool Door::Exists(const std::string& name) const { return fs::exists(node_ + "/" + name); }
 
 std::string Door::Message(const std::string& text) const { return text + (program_ == Program::Dos ? "\r\n" : "\n"); }
+
+std::string Door::FailureNote(const std::string& name, const std::string& reason) const {
+  if (program_ == Program::Dos) return "";
+  return "phonedoor: " + (name[0] == '/' ? name : node_ + "/" + name) + ": " + reason + "\n";
+}
 
 void Door::Write(const std::string& name, const std::string& bytes) const {
   fs::path path = fs::path(node_) / name;

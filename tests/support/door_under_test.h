@@ -116,6 +116,9 @@ class Door {
   bool Exists(const std::string& name) const;
   // One console message as this program ends it in errors.
   std::string Message(const std::string& text) const;
+  // The line after a run-time report on Linux, naming the file that failed (a path, or a name in the
+  // node directory) and the system's reason; the DOS program writes none.
+  std::string FailureNote(const std::string& name, const std::string& reason) const;
 
   std::string received;
   std::string local;

@@ -129,6 +129,10 @@ std::string ReadFile(const std::string& name) {
   return all.str();
 }
 
+std::string FailureNote(const std::string& name, const std::string& reason) {
+  return "phonedoor: " + std::filesystem::current_path().string() + "/" + name + ": " + reason + "\n";
+}
+
 }  // namespace fake
 
 namespace platform {
@@ -192,6 +196,7 @@ const Line& MachineLine() { return fake::Installed ? *fake::Installed : fake::Sc
 // The command line's unit tests are end to end: what it hands over is taken, and goes nowhere.
 uint16_t NameLine(const char*) { return ErrNone; }
 uint16_t NameLog(const char*) { return ErrNone; }
+const char* ConfiguredValue(const char*, const char**) { return nullptr; }
 
 uint16_t PrepareDoor32Line(uint16_t commType, int32_t handle, bool* remote) {
   fake::TheDoor32Line.commType = commType;

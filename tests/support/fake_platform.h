@@ -82,5 +82,8 @@ int RunUntilExit(const std::function<void()>& body);
 // Writes a file in the current (temporary) directory.
 void WriteFile(const std::string& name, const std::string& bytes);
 std::string ReadFile(const std::string& name);
+// The Linux platform's line after a report: the file that failed, a name in the current directory,
+// and the system's reason.
+std::string FailureNote(const std::string& name, const std::string& reason);
 
 }  // namespace fake

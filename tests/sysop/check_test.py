@@ -73,6 +73,19 @@ class CheckTest(SysopCase):
         self.assertIn(b"nodes share one only through the same --directory", result.stdout)
         self.assertFalse(os.path.exists(self.path("PHONE.LST")))
 
+    def test_a_serial_device_is_opened_only_with_try_line(self):
+        # A pseudo-terminal stands in for the modem's device; the door's user here may use it.
+        controller, device = os.openpty()
+        try:
+            value = os.ttyname(device)
+            result = self.check("--directory", "shared", line_value=value, user=None)
+            self.assertIn(b"a serial device the door may use (not opened", result.stdout)
+            result = self.check("--directory", "shared", "--try-line", line_value=value, user=None)
+            self.assertIn(b"opened, and closed again", result.stdout)
+        finally:
+            os.close(controller)
+            os.close(device)
+
     def test_the_line_is_connected_only_with_try_line(self):
         with socket.socket() as board:
             board.bind(("127.0.0.1", 0))

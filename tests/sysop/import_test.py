@@ -70,11 +70,11 @@ class ImportTest(SysopCase):
                 self.assertIn(b"nothing stored", result.stdout)
                 self.assertEqual(self.read("PHONE.LST"), before)
 
-    def test_a_refused_import_makes_no_directory(self):
-        self.write("bad.csv", b"NAME,123,,,\n")
-        self.assertEqual(self.run_door("--import", "bad.csv").returncode, 1)
-        self.assertFalse(os.path.exists(self.path("PHONE.LST")))
-        self.assertFalse(os.path.exists(self.path("PHONE.LCK")))
+    def test_a_refused_or_empty_import_makes_no_directory(self):
+        for rows, status in ((b"NAME,123,,,\n", 1), (b"name,phone,local,baud,hours,system\r\n", 0)):
+            self.write("rows.csv", rows)
+            self.assertEqual(self.run_door("--import", "rows.csv").returncode, status)
+            self.assertEqual(sorted(os.listdir(self.node)), ["rows.csv"])
 
     def test_a_number_already_there_or_earlier_is_skipped_by_its_digits(self):
         self.write("PHONE.LST", directory(line("THERE", "212-555-1234", "", "", "")))

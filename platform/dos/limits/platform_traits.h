@@ -16,17 +16,17 @@ inline constexpr uint16_t ScanChunk = 1;
 // bytes on telling a local call that a file's form made.
 inline constexpr bool DropFileLinesEndAtLf = false;
 inline constexpr bool TellsDropFileForm = false;
+// No configuration file: a DOS board's door entry has room for the switches.
+inline constexpr bool ReadsConfiguration = false;
 // No DOOR32.SYS is read: its handles are those of systems the door does not run on.
 // The drop file's names of the caller are not kept: the code to read them does not fit the program.
 // Its records know the node alone.
 inline constexpr bool KeepsCallerNames = false;
 inline constexpr bool ReadsDoor32 = false;
+// The door spends no bytes on telling where a call made a PHONE.LST it found nowhere.
+inline constexpr bool TellsNewDirectory = false;
 // The UART takes a byte at a time, whatever it is handed: a listing row goes field by field, in the
 // least code.
-// DOS itself answers "path not found" (3) for a file whose folder is not there, but DOSBox answers
-// "file not found" (2) either way: the folder is asked for on its own.
-inline constexpr bool NotFoundTellsFolder = false;
-inline constexpr bool TellsNewDirectory = false;
 inline constexpr bool LineTakesRuns = false;
 
 // A record of PHONE.DEL gets no number in its header: the door spends no bytes on reading the file

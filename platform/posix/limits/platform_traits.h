@@ -21,16 +21,15 @@ inline constexpr bool DropFileLinesEndAtLf = true;
 // Tools here may add a line end of their own: when that makes a local call of a DOOR.SYS, the door
 // says so on standard error.
 inline constexpr bool TellsDropFileForm = true;
+// A configuration file gives the shared directory and the log where a door entry must be short.
+inline constexpr bool ReadsConfiguration = true;
 // A DOOR32.SYS is read: its line is a descriptor the board leaves open.
 // The drop file's names of the caller are kept for the sysop's records.
 inline constexpr bool KeepsCallerNames = true;
 inline constexpr bool ReadsDoor32 = true;
-// The line gathers what it is handed and takes runs at once: a listing row goes to it as one text.
-// Asking for the attributes of a file that is not there gives "file not found" whether or not its
-// folder is: ENOENT is both.
-inline constexpr bool NotFoundTellsFolder = false;
 // Nodes set up on their own each make a PHONE.LST of their own: the door says where it made one.
 inline constexpr bool TellsNewDirectory = true;
+// The line gathers what it is handed and takes runs at once: a listing row goes to it as one text.
 inline constexpr bool LineTakesRuns = true;
 
 // A record of PHONE.DEL gets its number in its header, read from the file as the last one plus one.

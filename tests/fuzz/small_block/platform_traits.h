@@ -13,6 +13,7 @@ inline constexpr uint16_t ScanChunk = 8;
 inline constexpr bool DropFileLinesEndAtLf = true;
 inline constexpr bool TellsDropFileForm = true;
 inline constexpr bool ReadsDoor32 = true;
+inline constexpr bool ReadsConfiguration = false;
 inline constexpr bool KeepsCallerNames = true;
 // A Linux build: its line takes runs at once.
 inline constexpr bool LineTakesRuns = true;
