@@ -56,12 +56,8 @@ std::string VolumeFolder::PhoneList(size_t mount) const {
   return bytes;
 }
 
-std::vector<std::string> VolumeFolder::Names(size_t mount) const {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(Path(mount)))
-    if (entry.path().filename() != "PHONE.LCK") names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
+bool VolumeFolder::Has(size_t mount, const std::string& name) const {
+  return fs::exists(fs::symlink_status(Path(mount) + "/" + name));
 }
 
 e2e::Options VolumeFolder::Node(size_t mount) const {

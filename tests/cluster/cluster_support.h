@@ -20,8 +20,8 @@ class VolumeFolder {
   // Through mount index (0 for the first).
   std::string Path(size_t mount) const;
   std::string PhoneList(size_t mount) const;
-  // Every name in the folder, sorted, but the lock file.
-  std::vector<std::string> Names(size_t mount) const;
+  // Whether the folder holds a file of that name.
+  bool Has(size_t mount, const std::string& name) const;
   // A remote call without ANSI whose PATH holds the folder through that mount.
   e2e::Options Node(size_t mount) const;
 

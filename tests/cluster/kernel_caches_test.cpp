@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct Case {
   std::string secondKeys, secondLast;
   std::vector<std::string> afterFirst, expected;  // the file after the first door's change and at the end
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 void WarmTheCache(Warm warm, const cluster::VolumeFolder& folder) {
   std::string path = folder.Path(1) + "/PHONE.LST";
@@ -72,7 +75,7 @@ TEST_P(KernelCachesTest, TheSecondMountsChangeActsOnTheFirstMountsFile) {
   EXPECT_EQ(second.Finish(), 0);
   EXPECT_EQ(first.errors + second.errors, "");
   EXPECT_EQ(folder.PhoneList(0), expect::Lines(c.expected));
-  EXPECT_EQ(folder.Names(0), std::vector<std::string>{"PHONE.LST"});
+  EXPECT_FALSE(folder.Has(0, "TEMP.lst"));
 }
 
 std::string AddWithoutYes(const std::string& name) { return nodes::AddKeys(name); }

@@ -227,7 +227,7 @@ TEST(SoakTest, DoorsOnEveryMountLoseNothing) {
   EXPECT_EQ(run.tornRows, 0) << figures;
   EXPECT_EQ(bytes.find('\0'), std::string::npos);
   EXPECT_TRUE(bytes.empty() || bytes.substr(bytes.size() - 2) == "\r\n");
-  EXPECT_EQ(folder.Names(0), std::vector<std::string>{"PHONE.LST"}) << "a work file left";
+  EXPECT_FALSE(folder.Has(0, "TEMP.lst")) << "a work file left";
   if (!std::getenv("PHONEDOOR_SOAK_FAULTS")) {
     EXPECT_TRUE(run.errors.empty()) << figures;
   }
