@@ -135,8 +135,13 @@ void TransmitByte(uint8_t byte) {
 }
 
 void EndCallIfStalled() {
-  if (Stalled && TicksSinceTaken() >= IdleTicks) DoorExit();
+  if (Stalled && TicksSinceTaken() >= IdleTicks) {
+    SayHowTheCallEnds("the inactivity limit: the line took nothing");
+    DoorExit();
+  }
 }
+
+bool LineStalled() { return Stalled; }
 
 void TransmitBytes(const uint8_t* bytes, uint16_t count) {
   const platform::Line& line = TheLine();

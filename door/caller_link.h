@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/platform.h"
+
 struct CallSettings {
   int16_t PortNumber = 0;
   int16_t BaudRate = 0;
@@ -17,13 +19,6 @@ inline constexpr int16_t HandshakePolls = 32767;
 
 struct PortState {
   bool PortOpen = false;
-  // The PC UART line's own: where the UART is, its IRQ, and what it changed of the board's: the
-  // vector it replaced, the IRQ's mask bit, whether the FIFOs were on.
-  uint16_t UartBase = 0;
-  int16_t UartIrq = 0;
-  uint32_t SavedVector = 0;  // segment:offset
-  uint8_t MaskBitBefore = 0;
-  bool FifosWereOn = false;
 };
 
 extern constinit CallSettings Settings;
@@ -48,8 +43,14 @@ void TransmitBytes(const uint8_t* bytes, uint16_t count);
 // Ends the call as the idle limit does when the line has taken nothing for as long, a byte having
 // found no room meanwhile.
 void EndCallIfStalled();
+// Whether a byte has found no room since the line last took one: the call may end soon.
+bool LineStalled();
 void LocalEcho(uint8_t c);
 void LocalEcho(const uint8_t* bytes, uint16_t count);
 [[noreturn]] void DoorExit();
+// How the call ends, for the sysop's change log where the platform keeps one (platform.h).
+inline void SayHowTheCallEnds(const char* how) {
+  if constexpr (platform::KeepsChangeLog) platform::SayHowTheCallEnds(how);
+}
 // The body of the receive interrupt routine: one received byte into the ring.
 void PortReceiveHandler(uint8_t byte);

@@ -38,17 +38,25 @@ void EchoTyped(uint8_t c) {
   if (!IsControlByte(c)) TransmitByte(c);
 }
 
-// One wait for a byte. False when the carrier went; the inactivity limit ends the door here, and so
-// does a line that has taken nothing for as long.
+// Whether the last prompt had its answer.
+constinit bool Answered = true;
+
+// One wait for a byte: one that is there is taken at once, and the wait sleeps only while the ring is
+// empty. The bytes that came before the carrier went are the caller's, so a lost carrier ends the
+// wait (false) only once the ring is empty, looked at again after the carrier. The inactivity limit
+// ends the door here, and so does a line that has taken nothing for as long.
 bool WaitForByte(uint8_t& byte) {
-  for (uint16_t polls = 0;;) {
-    bool got = ReceiveByte(byte);
-    platform::Delay(PollInterval);
-    polls++;
-    if (got) return true;
-    if (polls == PollLimit) DoorExit();
+  for (uint16_t polls = 0;; polls++) {
+    if (ReceiveByte(byte)) return true;
+    if (!CarrierPresent()) {
+      SayHowTheCallEnds("a hang-up");
+      return ReceiveByte(byte);
+    }
+    if (!platform::IdleWait(polls, LineStalled())) {
+      SayHowTheCallEnds("the inactivity limit");
+      DoorExit();
+    }
     EndCallIfStalled();
-    if (!CarrierPresent()) return false;
   }
 }
 
@@ -120,6 +128,8 @@ void ClearScreen() {
   SendLine(Settings.AnsiFlag ? BoundedText<255>("\x1b[2J") : BoundedText<255>("^J"));
 }
 
+bool PromptAnswered() { return Answered; }
+
 uint8_t PromptKey(const PromptText& prompt) {
   uint8_t key = ' ';
   SendText(prompt);
@@ -128,15 +138,14 @@ uint8_t PromptKey(const PromptText& prompt) {
     key = ReadKeyboardLine(typed, 1) == 0 ? CR : typed[0];
   } else {
     uint8_t byte = 0;
-    for (;;) {
-      bool got = WaitForKey(byte);
-      if (got && IsErase(byte)) SendText("\b \b");
-      else if (got && byte != CR) {
+    while ((Answered = WaitForKey(byte)) && byte != CR) {
+      if (IsErase(byte)) SendText("\b \b");
+      else {
         key = byte;
         EchoTyped(byte);
       }
-      if ((got && byte == CR) || !CarrierPresent()) break;
     }
+    if (!Answered) key = ' ';
   }
   key = UpperKey(key);
   SendText("\r\n");
@@ -152,18 +161,15 @@ AnswerLine PromptLine(const PromptText& prompt) {
     for (uint16_t i = 0; i < typed.Length(); i++) KeepTyped(answer, typed[i]);
   } else {
     uint8_t byte = 0;
-    for (;;) {
-      bool got = WaitForKey(byte);
-      if (got && IsErase(byte)) {
-        if (!answer.Empty()) {
-          answer.DropLast();
-          SendText("\b \b");
-        }
-      } else if (got && byte != CR) {
+    while ((Answered = WaitForKey(byte)) && byte != CR) {
+      if (!IsErase(byte)) {
         if (KeepTyped(answer, byte)) TransmitByte(byte);
+      } else if (!answer.Empty()) {
+        answer.DropLast();
+        SendText("\b \b");
       }
-      if ((got && byte == CR) || !CarrierPresent()) break;
     }
+    if (!Answered) answer = AnswerLine();
   }
   SendLine("\r\n");
   return answer;

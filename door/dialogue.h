@@ -1,6 +1,9 @@
 // The terminal dialogue: everything the caller sees and types passes through here. Text goes out
-// through TransmitByte (or the local echo in a local call); prompts poll the receive ring every
-// 50 milliseconds with a 30-second inactivity limit and a carrier watch.
+// through TransmitByte (or the local echo in a local call). A prompt takes what is in the receive
+// ring at once and waits (platform::IdleWait) only while it is empty, with a 30-second inactivity
+// limit and a carrier watch. What the caller typed before the carrier went still counts: a prompt
+// ends for the lost carrier only once the ring is empty, and is answered only when its CR came
+// first.
 #pragma once
 #include <cstdint>
 
@@ -22,5 +25,9 @@ void SetColour(char letter);
 // Appends the bytes that SetColour sends.
 void AppendColour(BoundedText<255>& text, char letter);
 void ClearScreen();
+// A prompt the carrier cut short has no answer: PromptKey gives a blank, PromptLine an empty line.
 uint8_t PromptKey(const PromptText& prompt);
 AnswerLine PromptLine(const PromptText& prompt);
+// Whether the last prompt was answered, false when the carrier went before its CR; a local call's
+// always are.
+bool PromptAnswered();

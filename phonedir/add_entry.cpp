@@ -4,6 +4,7 @@
 
 #include "door/caller_link.h"
 #include "door/dialogue.h"
+#include "phonedir/change_log.h"
 #include "phonedir/directory_file.h"
 
 namespace {
@@ -14,22 +15,23 @@ void Colour(char letter) {
   if (Settings.AnsiFlag) SetColour(letter);
 }
 
-// Once the carrier is gone every prompt returns empty at once: the phone step would ask forever and
-// the confirmation would take the blank as a yes. The call is over, so the door ends unwritten.
-void EndIfCarrierLost() {
-  if (!CarrierPresent()) DoorExit();
+// A prompt the lost carrier cut short has no answer, and every later one returns at once: the phone
+// step would ask forever and the confirmation would take the blank as a yes. The call is over, so the
+// door ends unwritten. Answers the caller finished before the loss still count.
+void EndIfCutShort() {
+  if (!PromptAnswered()) DoorExit();
 }
 
 // No control byte reaches a field: PromptLine keeps none.
 AnswerLine Ask(const PromptText& prompt) {
   AnswerLine answer = PromptLine(prompt);
-  EndIfCarrierLost();
+  EndIfCutShort();
   return answer;
 }
 
 uint8_t AskKey(const PromptText& prompt) {
   uint8_t key = PromptKey(prompt);
-  EndIfCarrierLost();
+  EndIfCutShort();
   return key;
 }
 
@@ -105,5 +107,6 @@ void AddEntry() {
   while (!AskForEntry()) {
   }
   WriteDirectoryLine(Directory, EntryLine);
+  LogAdd(EntryLine);
   CloseDirectory(Directory);
 }

@@ -7,6 +7,7 @@
 #include "base/text_search.h"
 #include "door/caller_link.h"
 #include "door/dialogue.h"
+#include "phonedir/change_log.h"
 #include "phonedir/deleted_file.h"
 #include "phonedir/directory_file.h"
 #include "phonedir/main.h"
@@ -127,13 +128,13 @@ uint16_t CheckWritable() {
 // then works on the new file. The lock file is not the directory file, which is closed before the
 // rename. A directory file reached through a link is replaced where it lies.
 void DeletePass(BoundedText<NameWidth>& name) {
+  ResetDeletedRecord();
   if (!OpenDirectoryForChange(Directory) || !LockDirectory(Directory, OpenDirectoryForChange)) return;
   CheckDelete(platform::FileResolveLink(DirectoryPath.text, DirectoryFileName.text, sizeof DirectoryFileName.text),
           "replacing PHONE.LST");
   CheckDelete(MakeWorkPath(), "creating TEMP.lst");
   CreateWorkFile();
   name.PadTo(NameWidth);
-  ResetDeletedRecord();
   while (!DirectoryAtItsEnd()) CarryOverLine(name);
   if (platform::NetworkFolders && PassStale) {
     GiveUpPass();
@@ -166,6 +167,7 @@ void AskAndDeleteEntry() {
   if (Settings.AnsiFlag) SetColour('W');
   Entry.Name = UpperText(BoundedText<NameWidth>(PromptLine("          What is the name? ")));
   // A name cut short by a lost carrier could match lines that nobody meant to delete.
-  if (!CarrierPresent()) return;
+  if (!PromptAnswered()) return;
   DeleteEntry(Entry.Name);
+  LogDelete(Entry.Name);
 }

@@ -1,12 +1,9 @@
 // The record of deleted lines; see deleted_file.h.
 #include "phonedir/deleted_file.h"
 
-#include <type_traits>
-
 #include "base/runtime_error.h"
-#include "base/sysop_text.h"
-#include "door/drop_file.h"
 #include "phonedir/directory_file.h"
+#include "phonedir/record_text.h"
 #include "platform/platform.h"
 
 namespace {
@@ -22,22 +19,6 @@ constinit uint16_t Lines = 0;
 
 void Put(const char* text, uint16_t length) {
   CheckDelete(TextWrite(Deleted, reinterpret_cast<const uint8_t*>(text), length), "writing PHONE.DEL");
-}
-
-// Wide enough for the record numbers where they are written, and no wider: a 32-bit division costs the
-// PC's program bytes.
-using Decimal = std::conditional_t<platform::NumbersDeletedRecords, uint32_t, uint16_t>;
-
-// n in decimal at at, in at least width digits (zeros before it); the end of the digits.
-char* PutNumber(char* at, Decimal n, uint8_t width = 1) {
-  char reversed[10];
-  uint8_t count = 0;
-  do {
-    reversed[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n || count < width);
-  while (count) *at++ = reversed[--count];
-  return at;
 }
 
 // A header begins with a small letter, which no removed line does: its name was up-cased. Its number
@@ -61,47 +42,21 @@ uint32_t LastNumber() {
   }
 }
 
-char* PutText(char* at, const char* text) {
-  while (*text) *at++ = *text++;
-  return at;
-}
-
-// The caller's name and real name, escaped, as the sysop reads them.
-constexpr uint16_t NamesRoom = platform::KeepsCallerNames ? 2 * 4 * CallerNameLength + 8 : 0;
-
-// " by ", the caller's name and real name, escaped, and the line end.
-char* PutCaller(char* at) {
-  if constexpr (platform::KeepsCallerNames) {
-    if (!Caller.name.Empty()) {
-      at = PutText(at, " by ");
-      at += EscapeText(Caller.name.chars, Caller.name.length, at, 4 * CallerNameLength + 1);
-      if (!Caller.realName.Empty()) {
-        at = PutText(at, " (");
-        at += EscapeText(Caller.realName.chars, Caller.realName.length, at, 4 * CallerNameLength + 1);
-        at = PutText(at, ")");
-      }
-      return PutText(at, "\r\n");
-    }
-  }
-  return PutText(at, " by unknown\r\n");
-}
-
 // A record cut short by a crash is ended first, so that this one begins on a line of its own.
 void PutHeader(bool lineOpen) {
-  char text[64 + NamesRoom];
+  char text[48 + WhoRoom];
   char* at = PutText(text, &"\r\ndeleted"[lineOpen ? 0 : 2]);
-  if constexpr (platform::NumbersDeletedRecords) {
+  if constexpr (platform::FullDeletedHeaders) {
     *at++ = ' ';
     at = PutNumber(at, Number);
   }
   platform::LocalTime now = platform::Now();
   for (uint8_t i = 0; i < platform::LocalTime::Parts; i++) {
     if (char separator = " \0-- ::"[i]) *at++ = separator;
-    at = PutNumber(at, now.part[i], 2);
+    *at++ = static_cast<char>('0' + now.part[i] / 10);
+    *at++ = static_cast<char>('0' + now.part[i] % 10);
   }
-  at = PutText(at, " node ");
-  at = Caller.node ? PutNumber(at, Caller.node) : PutText(at, "unknown");
-  at = PutCaller(at);
+  at = PutText(PutWho(PutText(at, " ")), "\r\n");
   Put(text, static_cast<uint16_t>(at - text));
 }
 
@@ -109,7 +64,7 @@ void PutHeader(bool lineOpen) {
 void BeginRecord() {
   platform::FileHandle handle = 0;
   CheckIo(OpenBesideDirectory(DeletedFileName, DeletedPath, &handle), "writing PHONE.DEL");
-  if constexpr (platform::NumbersDeletedRecords) {
+  if constexpr (platform::FullDeletedHeaders) {
     TextAdopt(Deleted, handle, LineEnds::CrOrLf);
     Number = LastNumber() + 1;
   }
@@ -120,10 +75,15 @@ void BeginRecord() {
 
 }  // namespace
 
-void ResetDeletedRecord() { Lines = 0; }
+// Each delete begins with no record of its own open.
+void ResetDeletedRecord() {
+  Deleted.open = false;
+  Lines = 0;
+}
 
 TextFile& DeletedLinesFile() {
-  if (Lines++ == 0) BeginRecord();
+  if (!Deleted.open) BeginRecord();
+  if constexpr (platform::KeepsChangeLog) Lines++;
   return Deleted;
 }
 

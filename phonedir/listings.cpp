@@ -130,7 +130,11 @@ void EndOfListing() {
   SendLine("  ");
   InColour('C');
   SendLine("END OF FILE");
-  if (AskKey("(M)enu or (E)xit? ") != 'M') DoorExit();
+  if (AskKey("(M)enu or (E)xit? ") != 'M') {
+    // A hang-up at the question was said when it came.
+    if (platform::KeepsChangeLog && CarrierPresent()) SayHowTheCallEnds("the caller left at the end of a listing");
+    DoorExit();
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "door/dialogue.h"
 #include "door/drop_file.h"
 #include "phonedir/add_entry.h"
+#include "phonedir/change_log.h"
 #include "phonedir/command_line.h"
 #include "phonedir/delete_entry.h"
 #include "phonedir/directory_file.h"
@@ -21,8 +22,9 @@ using Operation = void (*)();
 // The operations of choices "1" to "6"; an empty slot just redraws the menu.
 constexpr Operation ChoiceTable[6] = {AddEntry, AskAndDeleteEntry, ListAllEntries, ListByAreaCode, ListByBoardType, SearchEntries};
 
-// A row of the menu screen: short of the 80th column, where a terminal wraps.
-using MenuRow = BoundedText<79>;
+// A row of the menu screen, as wide as its widest: a wider bound would be bytes of the PC's program
+// that no row uses.
+using MenuRow = BoundedText<50>;
 
 constexpr MenuRow MenuLines[7] = {
     "          1.  Add a new telephone number",
@@ -138,8 +140,12 @@ void PhoneDoorMain() {
   ReadCommandLine();
   ReadDropFile();
   if (!OpenPort(Settings.PortNumber, Settings.BaudRate, 'N', 8, 1)) platform::Exit(0);
+  LogCallStart();
   ClearScreen();
-  if (!CarrierPresent()) DoorExit();
+  if (!CarrierPresent()) {
+    SayHowTheCallEnds("a hang-up");
+    DoorExit();
+  }
   LocateDirectory();
   MainMenu();
   DoorExit();

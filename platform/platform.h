@@ -52,8 +52,16 @@ enum class KeyboardLine : uint8_t { Typed, Ended, Failed };
 // them) and discards the rest of the line, its line end included. Ended: no more input will come.
 KeyboardLine ConsoleReadLine(uint8_t* out, uint16_t cap, uint16_t* length);
 
-// Waits ms milliseconds.
+// Waits ms milliseconds: the DOS program's own retries (Linux waits on its descriptors instead).
 void Delay(uint16_t ms);
+
+// One empty look of a prompt at the receive ring, after emptyPolls others in the same wait (0: the
+// wait begins). Waits until the next look is due and says whether the wait goes on: false once it has
+// lasted the inactivity limit, 30 seconds, with nothing. DOS: a delay of 50 ms, and the 600th look
+// ends the wait. Linux: a sleep that a byte, a hang-up or a stop signal ends, the limit on the
+// monotonic clock from the wait's beginning; a carrier that only a look shows (a serial device's
+// DCD), or a stalled line (the caller link's LineStalled), is looked at once a second.
+bool IdleWait(uint16_t emptyPolls, bool stalled);
 
 // ---- Time ----
 // The machine's clock: ticks of the PC's timer (65536 of its 1193182 clocks, 18.2 a second), counting
@@ -70,6 +78,15 @@ struct LocalTime {
   uint8_t part[Parts];
 };
 LocalTime Now();
+
+// ---- The change log ----
+// Where KeepsChangeLog (platform_traits.h): with --log, one line of the call's record for the sysop,
+// in the log's form (the date, the time, the process number, the text, escaped); nothing when --log
+// named no file.
+void RecordChange(const char* text);
+// How the call ends, for the record's last line, which the way out writes with the exit status; a
+// status other than 0 is a run-time error's, whatever was said. Said first when the call starts.
+void SayHowTheCallEnds(const char* how);
 
 // ---- Environment ----
 // Copies the variable's value from byte offset on into out (at most cap bytes, no NUL added) and
@@ -154,6 +171,10 @@ enum : uint8_t { AttrReadOnly = 0x01, AttrVolume = 0x08, AttrDirectory = 0x10 };
 // Moves from over to; an existing to is replaced in one step where the system can.
 [[nodiscard]] uint16_t FileRename(const char* from, const char* to);
 [[nodiscard]] uint16_t FileAttributes(const char* path, uint8_t* attributes);
+// The name that the file calls read for path, as messages name it: path itself, or on a system that
+// takes a lower-case name in place of a missing one (Linux: door.sys for DOOR.SYS) that name. Cut to
+// cap - 1 bytes and ended by a NUL in out. Only a platform that TellsDropFileForm is asked.
+void FoundName(const char* path, char* out, uint16_t cap);
 // A DOS replace cut short (platform/dos/replace.h) can leave a file under its backup name alone: the
 // name with the extension "$$$". When path is missing and its backup is there, the backup takes the
 // name again and the console says so in one line (platform/backup_name.h), as a DOS replace that

@@ -237,21 +237,23 @@ idle_row() {  # NODES
 }
 
 # The CPU of a listing of the 1 % board ($matches rows of the file of $n entries) less that of one on
-# 10 entries. Each page's prompt sleeps three 50-ms polls (before the "Y", after it, after the Enter):
+# 10 entries; from 100,000 entries on one run, and none from 1,000,000: where a page's prompt waits
+# for its polls, the hundreds of pages take minutes of the caller's answers. Each page's prompt sleeps three 50-ms polls (before the "Y", after it, after the Enter):
 # fixed waits whose own CPU a process that only sleeps them shows, measured alongside and taken off.
 # The page floor goes further: bench/page-floor.c does a page's whole system work under the door's
 # fixed rules (the page's writes, the polls, the key's echo, a receiving thread) for as many pages of
 # the door's size, with no file and no rows; beyond it is what the door's own work costs.
 paged_cpu() {  # KIND -> "own_cpu_ms cpu_ms poll_cpu_ms polls pages floor_cpu_ms beyond_floor_cpu_ms"
-  local polls figures wall cpu rss pages base_rss page_bytes poll_cpu floor
+  local some_runs=$runs polls figures wall cpu rss pages base_rss page_bytes poll_cpu floor
+  [ "$n" -lt 100000 ] || some_runs=1
   polls=$((3 * (matches / 15)))
   "$drive" sleeps "$polls" 50 >"$work/polls" &
-  figures=$(net "$1" "$n")
+  figures=$(runs=$some_runs net "$1" "$n")
   wait $!
   poll_cpu=$(field cpu_ms "$(cat "$work/polls")")
   read -r wall cpu rss pages base_rss page_bytes <<<"$figures"
   [ "$pages" -eq $((matches / 15)) ] || { echo "bench: $1 showed $pages pages for $matches matches" >&2; exit 1; }
-  figures=$(page_bytes=$page_bytes net floor_pages "$pages" 0)
+  figures=$(runs=$some_runs page_bytes=$page_bytes net floor_pages "$pages" 0)
   read -r _ floor _ <<<"$figures"
   echo "$(calc %.1f "$cpu - $poll_cpu") $cpu $poll_cpu $polls $pages $floor $(calc %.1f "$cpu - $floor")"
 }
@@ -305,6 +307,7 @@ typed_row "an add, its six answers and its Y" "1|TYPED AHEAD BOARD|N|212-555-019
 typed_row "a listing of 100 pages, its 99 answers and M" "3$(printf '|Y%.0s' $(seq 99))|m" 1.0
 
 for n in $sizes; do
+  echo "bench: $(entries "$n") entries" >&2
   file=$(directory "$n")
   mib=$(calc %.1f "$(stat -c %s "$file") / 1048576")
   [ "$(grep -c -F "$no_match" "$file" || true)" -eq 0 ] || { echo "bench: $no_match is in the file" >&2; exit 1; }
@@ -319,7 +322,6 @@ for n in $sizes; do
   row "search, no match, $(entries "$n") entries ($mib MiB)" "$wall ms (CPU $cpu ms)" "\`grep -c -F\` $(calc %.1f "$gwall") ms" \
     "$(ratio "$wall" "$gwall")"
 
-  # A million entries' hundreds of pages take minutes of the caller's answers.
   [ "$n" -ge 1000000 ] || paged_row search search_some text "$one_percent" "reads, finds and prints the lines"
   few_rows "area code" by_area_few area "$few_code"
   few_rows "board type" by_type_few type "$few_type"

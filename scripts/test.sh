@@ -1,6 +1,7 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs every test: once in build/ and once more with the
-# address and undefined-behaviour sanitizers in build-sanitize/ (the presets default and sanitize,
+# Installs what is missing, builds, and runs every test: once in build/, once more with the address
+# and undefined-behaviour sanitizers in build-sanitize/, and the unit tests and the Linux program's
+# end-to-end tests with the thread sanitizer in build-tsan/ (the presets default, sanitize and tsan,
 # here with every warning an error); then every fuzz target for a few seconds (scripts/fuzz.sh, in
 # build-fuzz/). One line a stage, its output in a log in the build folder. A failed stage skips only
 # what needs it: the other build and the fuzz run still go, and the script ends with status 1.
@@ -11,7 +12,7 @@ cd "$top"
 "$top/scripts/install-deps.sh"
 jobs=$(nproc 2>/dev/null || echo 2)
 failed=0
-for preset in default sanitize; do
+for preset in default sanitize tsan; do
   folder=build
   [ "$preset" = default ] || folder="build-$preset"
   { stage "$folder/configure.log" "configure $folder/" cmake --preset "$preset" -DPHONEDOOR_WERROR=ON &&

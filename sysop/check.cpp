@@ -16,6 +16,7 @@
 #include <string>
 
 #include "door/caller_link.h"
+#include "base/file_path.h"
 #include "door/drop_file.h"
 #include "phonedir/command_line.h"
 #include "phonedir/main.h"
@@ -109,6 +110,18 @@ std::string Text(const BoundedText<N>& text) {
   return Shown(std::string_view(reinterpret_cast<const char*>(text.chars), text.Length()));
 }
 
+// The form the drop file's name says, and for a DOOR.SYS the one its length says: boards today write
+// the long form, of some fifty lines.
+std::string DropFileForm(const char* path) {
+  const char* name = path + platform::FolderLength(path);
+  if (NameIs(name, "DOOR32.SYS")) return "DOOR32.SYS";
+  if (NameIs(name, "DORINFO#.DEF")) return "DORINFOn.DEF";
+  std::ifstream file(path, std::ios::binary);
+  size_t lines = 0;
+  for (std::string line; std::getline(file, line, '\n');) lines++;
+  return "DOOR.SYS, " + std::to_string(lines) + (lines == 1 ? " line" : " lines");
+}
+
 void CheckDropFile(const DoorReading& reading, Findings& findings) {
   std::string name = Shown(reading.dropFileName);
   if (!reading.commandLine)
@@ -116,6 +129,7 @@ void CheckDropFile(const DoorReading& reading, Findings& findings) {
   if (!reading.dropFile)
     return findings.Problem("the drop file " + name + " does not read (the line above says why)",
                             "give the path the board writes it to, as the door entry does");
+  name += " (" + DropFileForm(reading.dropFileName) + ")";
   const CallSettings& call = reading.settings;
   std::string who = reading.caller.name.Empty() ? "" : ", caller " + Text(reading.caller.name);
   if (!reading.caller.realName.Empty()) who += " (" + Text(reading.caller.realName) + ")";

@@ -1,6 +1,7 @@
-// Time on DOS. The prompts' delay, counted on the timer's channel 0 with interrupts on, so that
+// Time on DOS. The prompts' delay and their wait made of it, counted on the timer's channel 0 with interrupts on, so that
 // received bytes keep arriving meanwhile; the count is read far more often than once a round. The
 // clock is the BIOS's count of timer ticks since midnight.
+#include "door/dialogue.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/pit.h"
 #include "platform/pc_hardware.h"
@@ -29,6 +30,12 @@ void platform::Delay(uint16_t ms) {
     passed += dos::PitClocksBetween(last, now);
     last = now;
   }
+}
+
+// The PC counts its looks: the call's own end, when the line has stalled, is looked at after each.
+bool platform::IdleWait(uint16_t emptyPolls, bool) {
+  Delay(PollInterval);
+  return emptyPolls + 1 < PollLimit;
 }
 
 // The count goes back to 0 at midnight: one span across it seems long.

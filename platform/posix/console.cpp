@@ -13,6 +13,7 @@
 #include "platform/posix/cp437.h"
 #include "platform/posix/messages.h"
 #include "platform/posix/output.h"
+#include "platform/posix/wake.h"
 
 namespace {
 
@@ -30,8 +31,10 @@ int KeysFilled = 0, KeysTaken = 0;
 int NextKey() {
   if (KeysTaken == KeysFilled) {
     ssize_t got;
-    do got = read(STDIN_FILENO, Keys, sizeof Keys);
-    while (got < 0 && errno == EINTR);
+    do {
+      got = read(STDIN_FILENO, Keys, sizeof Keys);
+      if (got < 0) posix::EndIfStopped();  // a stop signal cuts the read short
+    } while (got < 0 && errno == EINTR);
     if (got < 0) return -2;
     if (got == 0) return -1;
     KeysFilled = static_cast<int>(got);
@@ -109,6 +112,5 @@ KeyboardLine ConsoleReadLine(uint8_t* out, uint16_t cap, uint16_t* length) {
   }
 }
 
-void Delay(uint16_t ms) { posix::Pause(ms); }
 
 }  // namespace platform

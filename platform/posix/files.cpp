@@ -19,6 +19,7 @@
 #include "platform/posix/failure.h"
 #include "platform/posix/output.h"
 #include "platform/posix/shared_mount.h"
+#include "platform/posix/wake.h"
 
 static_assert(platform::LongestPath == PATH_MAX - 1, "the core's paths are as long as the system's");
 static_assert(sizeof(off_t) >= sizeof(platform::FileOffset), "every offset of the core is one of the system's");
@@ -60,12 +61,15 @@ uint16_t ReadError(int error) {
                                                                    : uint16_t{platform::ErrDiskRead};
 }
 
-// A call that a signal cut short before it did anything is made again.
+// A call that a signal cut short before it did anything is made again. A stop signal ends the door
+// before any call is made (wake.h): one that came meanwhile lets nothing more change.
 template <typename Call>
 auto Retried(Call call) {
   decltype(call()) result;
-  do result = call();
-  while (result < 0 && errno == EINTR);
+  do {
+    posix::EndIfStopped();
+    result = call();
+  } while (result < 0 && errno == EINTR);
   return result;
 }
 
@@ -241,9 +245,7 @@ uint16_t FileShareLike(FileHandle handle, const char* like) {
 }
 
 uint16_t FileRead(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount* got) {
-  ssize_t n;
-  do n = read(handle, buffer, count);
-  while (n < 0 && errno == EINTR);
+  ssize_t n = Retried([&] { return read(handle, buffer, count); });
   if (n < 0) return posix::NoteFailure(ReadError(errno), handle, errno);
   *got = static_cast<ByteCount>(n);
   return ErrNone;
@@ -251,8 +253,7 @@ uint16_t FileRead(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount
 
 uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, ByteCount count) {
   while (count > 0) {
-    ssize_t n = write(handle, buffer, count);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = Retried([&] { return write(handle, buffer, count); });
     if (n < 0) return posix::NoteFailure(DosError(errno, ErrDiskWrite), handle, errno);
     if (n == 0) return posix::NoteFailure(ErrDiskWrite, handle, 0, "nothing written");
     buffer += n;
@@ -297,6 +298,11 @@ uint16_t FileRename(const char* from, const char* to) {
   return Result(Retried([=] { return rename(from, to); }), ErrAccessDenied, to);
 }
 
+void FoundName(const char* path, char* out, uint16_t cap) {
+  PathBuffer variant;
+  std::snprintf(out, cap, "%s", ExistingName(path, variant));
+}
+
 uint16_t FileAttributes(const char* path, uint8_t* attributes) {
   PathBuffer variant;
   path = ExistingName(path, variant);
@@ -313,8 +319,8 @@ uint16_t FileAttributes(const char* path, uint8_t* attributes) {
 // holds a backup sees a rename, the one call that puts it back.
 uint16_t FileRestore(const char* path) {
   PathBuffer variant, backup;
-  if (!Missing(ExistingName(path, variant)) || !dos::BackupName(path, backup, sizeof backup) || Missing(backup))
-    return ErrNone;
+  bool there = !Missing(path) || (LowerCaseVariant(path, variant) && !Missing(variant));
+  if (there || !dos::BackupName(path, backup, sizeof backup) || Missing(backup)) return ErrNone;
   if (renameat2(AT_FDCWD, backup, AT_FDCWD, path, RENAME_NOREPLACE) < 0)
     return errno == ENOENT ? uint16_t{ErrNone} : DosError(errno, ErrAccessDenied);
   char line[PATH_MAX + sizeof dos::RestoredNote];
@@ -352,6 +358,7 @@ uint16_t FileLock(FileHandle handle) {
   short type = (mode & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
   long long until = NowMs() + FileLockWaitSeconds * 1000LL;
   for (int pause = 1;; pause = pause < 50 ? pause * 2 : 50) {
+    posix::EndIfStopped();
     if (SetLock(handle, type) == 0) return ErrNone;
     if (errno != EAGAIN && errno != EACCES && errno != EINTR)
       return posix::NoteFailure(DosError(errno, ErrLockViolation), handle, errno);

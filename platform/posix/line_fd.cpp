@@ -26,6 +26,7 @@ const PortDriver FdDriver = {.select = Select,
                              .transmitterReady = RoomForAByte,
                              .send = Send,
                              .sendAtOnce = SendAtOnce,
-                             .close = StopLine};
+                             .close = StopLine,
+                             .carrierOnlyByLooking = AlwaysOff};
 
 }  // namespace posix

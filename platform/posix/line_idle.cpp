@@ -26,6 +26,7 @@ const PortDriver IdleDriver = {.select = Select,
                                .transmitterReady = AlwaysOn,
                                .send = Drop,
                                .sendAtOnce = DropAll,
-                               .close = NoControl};
+                               .close = NoControl,
+                             .carrierOnlyByLooking = AlwaysOff};
 
 }  // namespace posix

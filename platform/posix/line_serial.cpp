@@ -1,6 +1,7 @@
 // A serial device (PHONEDOOR_COMn=/dev/ttyS0 and the like) through termios: the speed and frame of the
 // BIOS parameter byte, raw bytes, no flow control in the driver (the door makes its own CTS wait), CTS
-// and carrier read from the modem status lines on every check, DTR and RTS raised with the first byte.
+// and carrier read from the modem status lines on every check (a prompt's wait looks once a second),
+// bytes read while DCD is low dropped as the modem's own, DTR and RTS raised with the first byte.
 // Output is gathered as on every line (output.h). Closing puts the device's settings back but never
 // hangs up. A device without modem status lines, such as a pseudo-terminal, counts CTS as on, and
 // carrier as on until the far side hangs up.
@@ -72,10 +73,25 @@ termios LineSettings(uint8_t parameters) {
   return settings;
 }
 
+// False when the device has no modem status lines.
+bool ModemStatus(int* lines) { return ioctl(Fd, TIOCMGET, lines) == 0; }
+
+bool HasModemStatus() {
+  int lines = 0;
+  return ModemStatus(&lines);
+}
+
+// What is read while DCD is low comes from the modem itself ("NO CARRIER"), not from the caller.
+void Filter(const uint8_t* bytes, int count, void (*receive)(uint8_t)) {
+  int lines = 0;
+  if (ModemStatus(&lines) && !(lines & TIOCM_CAR)) return;
+  for (int i = 0; i < count; i++) receive(bytes[i]);
+}
+
 void Open(uint8_t parameters, void (*receive)(uint8_t)) {
   termios settings = LineSettings(parameters);
   tcsetattr(Fd, TCSANOW, &settings);
-  StartReceiver({Fd, receive, nullptr});
+  StartReceiver({Fd, receive, Filter});
   OpenLineOutput(Fd, LineWait::PerByte);
   ControlRaised = false;
 }
@@ -86,9 +102,6 @@ void RaiseControl() {
   ioctl(Fd, TIOCMBIS, &lines);
   ControlRaised = true;
 }
-
-// False when the device has no modem status lines.
-bool ModemStatus(int* lines) { return ioctl(Fd, TIOCMGET, lines) == 0; }
 
 // Once the carrier is gone, what is gathered and what the driver still holds is thrown away: the
 // modem would take it as commands. False for a device without modem status lines.
@@ -130,6 +143,7 @@ const PortDriver SerialDriver = {.select = Select,
                                  .transmitterReady = RoomForAByte,
                                  .send = Send,
                                  .sendAtOnce = NoneAtOnce,
-                                 .close = Close};
+                                 .close = Close,
+                                 .carrierOnlyByLooking = HasModemStatus};
 
 }  // namespace posix

@@ -69,6 +69,7 @@ const PortDriver StdioDriver = {.select = Select,
                                 .transmitterReady = RoomForAByte,
                                 .send = Send,
                                 .sendAtOnce = SendAtOnce,
-                                .close = Close};
+                                .close = Close,
+                             .carrierOnlyByLooking = AlwaysOff};
 
 }  // namespace posix

@@ -49,6 +49,7 @@ const PortDriver TelnetDriver = {.select = Select,
                                  .transmitterReady = TransmitterReady,
                                  .send = Send,
                                  .sendAtOnce = SendAtOnce,
-                                 .close = StopLine};
+                                 .close = StopLine,
+                             .carrierOnlyByLooking = AlwaysOff};
 
 }  // namespace posix

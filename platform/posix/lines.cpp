@@ -19,6 +19,7 @@
 #include "platform/posix/output.h"
 #include "platform/posix/pacing.h"
 #include "platform/posix/port_driver.h"
+#include "platform/posix/wake.h"
 
 namespace posix {
 namespace {
@@ -101,12 +102,17 @@ void Open(int16_t index, uint8_t parameters, void (*receive)(uint8_t)) {
   // A board may hand its connection over as standard output too: the echo would reach the caller.
   if (Active != &StdioDriver && SharesTheLine(STDOUT_FILENO)) SetStdoutRole(StdoutRole::Line);
 }
-// Every byte's handshake begins here, as a PC's begins with its write of the modem control register.
+// Every byte's handshake begins here, as a PC's begins with its write of the modem control register;
+// a stop signal ends the door at the next byte, or at the next look of a handshake wait.
 void RaiseControl() {
+  EndIfStopped();
   StartLineHandshake();
   Active->raiseControl();
 }
-uint8_t ModemStatus() { return Active->modemStatus(); }
+uint8_t ModemStatus() {
+  EndIfStopped();
+  return Active->modemStatus();
+}
 bool TransmitterReady() { return Active->transmitterReady(); }
 void TellIdleByDefault() {
   if (!IdleByDefault || IdleToldOf) return;
@@ -119,6 +125,7 @@ void Send(uint8_t byte) {
   Active->send(byte);
 }
 uint16_t SendAtOnce(const uint8_t* bytes, uint16_t count) {
+  EndIfStopped();
   TellIdleByDefault();
   return Active->sendAtOnce(bytes, count);
 }
@@ -148,6 +155,8 @@ bool IsConnectedSocket(int32_t handle) {
 }
 
 }  // namespace
+
+bool CarrierOnlyByLooking() { return Active && Active->carrierOnlyByLooking(); }
 
 // The first port's line: standard input and output for stdio, the descriptor of fd:N and telnet:N.
 // A socket that is standard input as well is a caller's connection before any drop file says so.

@@ -99,9 +99,9 @@ void FlushOutput() {
   FlushLine();
 }
 
-void Pause(int ms) {
+void Pause(int ms, int wake) {
   FlushOutput();
-  PaceLineFor(ms);
+  PaceLineFor(ms, wake);
 }
 
 // What a sink does not take at the end is lost with the program.

@@ -17,8 +17,9 @@ void Put(int fd, const uint8_t* bytes, int count);
 uint16_t PutWhatFits(int fd, const uint8_t* bytes, uint16_t count);
 // Writes what is gathered; the caller's line takes what it takes at once.
 void FlushOutput();
-// A delay of ms milliseconds, during which the caller's line is written as it takes bytes.
-void Pause(int ms);
+// A delay of ms milliseconds, during which the caller's line is written as it takes bytes; it ends
+// early once wake (unless -1) is readable.
+void Pause(int ms, int wake);
 // At the end: everything gathered goes out, the caller's line's for as long as its far side takes some
 // within the line's wait.
 void FinishOutput();

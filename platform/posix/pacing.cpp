@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/posix/output.h"
+#include "platform/posix/wake.h"
 
 namespace posix {
 namespace {
@@ -76,9 +77,11 @@ int MsUntil(const timespec& at) {
   return left <= 0 ? 0 : static_cast<int>((left + 999999) / 1000000);
 }
 
-bool WaitWritable(int fd, int ms) {
-  pollfd want = {fd, POLLOUT, 0};
-  return poll(&want, 1, ms) > 0;
+// True when fd takes bytes within ms; false when it does not, or when wake (unless -1) is readable
+// first.
+bool WaitWritable(int fd, int ms, int wake = -1) {
+  pollfd want[2] = {{fd, POLLOUT, 0}, {wake, POLLIN, 0}};
+  return poll(want, 2, ms) > 0 && want[1].revents == 0;
 }
 
 // Whether count bytes may go to a Unix socket in one write: its far side has read all that was sent,
@@ -131,6 +134,7 @@ bool MakeRoom(int want) {
     int left = MsUntil(After(CallerLine.since, perByte ? LineWaitMs : StallMs));
     if (left == 0) return false;
     WaitWritable(CallerLine.fd, left < RetryMs ? left : RetryMs);
+    EndIfStopped();
   }
 }
 
@@ -153,11 +157,12 @@ void FlushLine() {
   if (CallerLine.filled > 0) WriteLine();
 }
 
-void PaceLineFor(int ms) {
+void PaceLineFor(int ms, int wake) {
   timespec until = After(Now(), ms);
-  while (CallerLine.filled > 0 && WaitWritable(CallerLine.fd, MsUntil(until)) && WriteLine()) {
+  while (CallerLine.filled > 0 && WaitWritable(CallerLine.fd, MsUntil(until), wake) && WriteLine()) {
   }
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  pollfd bell = {wake, POLLIN, 0};
+  for (int left = MsUntil(until); left > 0 && poll(&bell, 1, left) <= 0; left = MsUntil(until)) {
   }
 }
 

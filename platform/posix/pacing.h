@@ -45,8 +45,9 @@ bool IsLineOutput(int fd);
 uint16_t GatherForLine(const uint8_t* bytes, uint16_t count, bool whole);
 // The line takes what it takes at once.
 void FlushLine();
-// For ms milliseconds the line is written as it takes bytes; then the rest of the time is slept.
-void PaceLineFor(int ms);
+// For ms milliseconds the line is written as it takes bytes; then the rest of the time is slept. It
+// ends early once wake (unless -1) is readable.
+void PaceLineFor(int ms, int wake);
 // Everything gathered goes out, for as long as the far side takes some within the line's wait.
 void FinishLine();
 

@@ -19,6 +19,9 @@ struct PortDriver {
   // As platform::Line's: the head of the run the line takes with no handshake of its own.
   uint16_t (*sendAtOnce)(const uint8_t* bytes, uint16_t count);
   void (*close)();
+  // True when a lost carrier shows only to a look at the modem status lines (a serial device's DCD),
+  // not as a hang-up that wakes a prompt's wait.
+  bool (*carrierOnlyByLooking)();
 };
 
 extern const PortDriver IdleDriver;
@@ -28,7 +31,8 @@ extern const PortDriver StdioDriver;
 extern const PortDriver SerialDriver;
 
 // A receiver thread over a descriptor: every byte read goes through filter (which may hand any number
-// of bytes on to receive) until the far side closes, which ends the carrier.
+// of bytes on to receive) until the far side closes, which ends the carrier. The bytes read before
+// the end are all in the ring by the time ReceiverHungUp is true.
 struct Receiver {
   int fd = -1;
   void (*receive)(uint8_t byte) = nullptr;
@@ -58,8 +62,12 @@ bool ParseDescriptor(const char* text, int* fd);
 // whether N is open.
 bool SelectDescriptor(const char* value, const char* prefix, int* fd, bool* usable);
 
-// The signals of a line that has no such wire: nothing to raise, always on.
+// The signals of a line that has no such wire: nothing to raise, always on; and no carrier to look at.
 void NoControl();
 bool AlwaysOn();
+bool AlwaysOff();
+
+// The active line's carrierOnlyByLooking (false before a line is open).
+bool CarrierOnlyByLooking();
 
 }  // namespace posix

@@ -1,9 +1,12 @@
 // The receiver thread of the Linux lines, the analogue of the PC's receive interrupt: it reads the
-// descriptor and hands every byte to the caller link's ring. It also notices the far side hanging up.
+// descriptor and hands every byte to the caller link's ring. It also notices the far side hanging up,
+// once every byte before the end is in the ring, and rings the main thread's bell (wake.h) for both.
+// It never takes a stop signal: they are blocked in it from its start.
 // Beside it, the few pieces that every line on a descriptor shares.
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <signal.h>
 #include <semaphore.h>
 #include <unistd.h>
 
@@ -13,10 +16,12 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/posix/exit.h"
 #include "platform/posix/messages.h"
 #include "platform/posix/output.h"
 #include "platform/posix/pacing.h"
 #include "platform/posix/port_driver.h"
+#include "platform/posix/wake.h"
 
 namespace posix {
 namespace {
@@ -56,8 +61,10 @@ void Run(Receiver receiver, int stop, unsigned generation) {
     if (got <= 0 || !current()) break;
     if (receiver.filter) receiver.filter(bytes, static_cast<int>(got), receiver.receive);
     else for (ssize_t i = 0; i < got; i++) receiver.receive(bytes[i]);
+    RingBell();
   }
   if (current()) HungUp.store(true);
+  RingBell();
   close(stop);
 }
 
@@ -79,7 +86,9 @@ void Spawn(const Start& start) {
   Starting = start;
   pthread_attr_init(&attributes);
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  sigset_t before = BlockStopSignals();
   SlotInUse = TakenReady && pthread_create(&thread, &attributes, RunStarted, nullptr) == 0;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   pthread_attr_destroy(&attributes);
   if (!SlotInUse) {
     if (start.stop >= 0) close(start.stop);
@@ -139,5 +148,6 @@ uint16_t NoneAtOnce(const uint8_t*, uint16_t) { return 0; }
 
 void NoControl() {}
 bool AlwaysOn() { return true; }
+bool AlwaysOff() { return false; }
 
 }  // namespace posix

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "door/caller_link.h"
 #include "door/uart8250.h"
@@ -214,28 +215,68 @@ TEST_F(DialogueTest, APromptOnALineThatTakesNothingEndsThirtySecondsAfterTheLast
   EXPECT_EQ(fake::TheConsole.messages, "< TIMEOUT >\n< TIMEOUT >\n");
 }
 
+// The 600th look finds the key: a new wait of 600 looks begins.
 TEST_F(DialogueTest, AKeyWithThe600thPollStartsANewWait) {
   fake::TheCaller.Type("a", 29950);
   EXPECT_EQ(fake::RunUntilExit([] { PromptLine("? "); }), 0);
-  EXPECT_EQ(fake::NowMs, 60000u);
+  EXPECT_EQ(fake::NowMs, 59950u);
   EXPECT_EQ(fake::TheCaller.sent, "? a");
 }
 
-// Once the carrier is gone nothing more is sent, not even the line end that closes the prompt.
-TEST_F(DialogueTest, ALostCarrierEndsThePromptWithWhatItHas) {
-  fake::TheCaller.Type("y", 100);
-  fake::TheCaller.carrierUntilMs = 1000;
-  EXPECT_EQ(PromptKey("? "), 'Y');
-  EXPECT_EQ(PromptKey("? "), ' ');
-  EXPECT_EQ(Line(""), "");
-  EXPECT_EQ(fake::TheCaller.sent, "? y");
-  EXPECT_EQ(fake::TheConsole.echo, "? y");
-  EXPECT_EQ(fake::TheConsole.messages, "");
-  // With the carrier gone each prompt takes at most one byte.
-  fake::TheCaller.Type("abc");
+// Only a look that finds the ring empty waits: keys typed ahead cost no time, and a key that comes
+// during a wait is taken at the next look.
+TEST_F(DialogueTest, KeysThatAreThereAreTakenWithoutAWait) {
+  EXPECT_EQ(Line(std::string(60, 'x') + "\r"), std::string(60, 'x'));
+  EXPECT_EQ(fake::NowMs, 0u);
+  fake::TheCaller.Type("a", 120);
+  fake::TheCaller.Type("\r", 120);
   EXPECT_EQ(Line(""), "a");
-  EXPECT_EQ(Line(""), "b");
-  EXPECT_LT(fake::NowMs, 2000u);
+  EXPECT_EQ(fake::NowMs, 150u);
+}
+
+// Once the carrier is gone nothing more is sent, not even the line end that closes the prompt. The
+// bytes that came before are still the caller's: each prompt takes them in turn, and the first one
+// that finds the ring empty before its CR has no answer.
+TEST_F(DialogueTest, AfterALostCarrierOnlyWhatWasTypedBeforeItIsAnswered) {
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::vector<std::string> answered;
+  } cases[] = {
+      {"a whole answer", "abc\r", {"abc"}},
+      {"two answers, then part of a third", "ab\rcd\ref", {"ab", "cd"}},
+      {"part of an answer", "abc", {}},
+      {"an erase, then an LF left over", "ab\b\r\n", {"a"}},
+      {"nothing", "", {}},
+  };
+  for (const Case& c : cases) {
+    Start(false, true);
+    fake::TheCaller.Type(c.typed);
+    fake::TheCaller.carrierUntilMs = 500;
+    fake::NowMs = 1000;
+    for (const std::string& answer : c.answered) {
+      EXPECT_EQ(Line(""), answer) << c.what;
+      EXPECT_TRUE(PromptAnswered()) << c.what;
+    }
+    EXPECT_EQ(Line(""), "") << c.what;
+    EXPECT_FALSE(PromptAnswered()) << c.what;
+    EXPECT_EQ(Key(""), ' ') << c.what;
+    EXPECT_FALSE(PromptAnswered()) << c.what;
+    EXPECT_EQ(fake::TheCaller.sent, "") << c.what;
+    EXPECT_EQ(fake::TheConsole.echo, "") << c.what;
+    EXPECT_EQ(fake::NowMs, 1000u) << c.what << ": no prompt waited";
+  }
+  // The carrier goes while the caller types: the key before it is no answer, and neither is a key
+  // that comes after it.
+  Start(false, true);
+  fake::TheCaller.Type("y", 100);
+  fake::TheCaller.Type("\r", 1100);
+  fake::TheCaller.carrierUntilMs = 1000;
+  EXPECT_EQ(PromptKey("? "), ' ');
+  EXPECT_FALSE(PromptAnswered());
+  EXPECT_EQ(PromptKey("? "), ' ');
+  EXPECT_EQ(fake::TheCaller.sent, "? y");
+  EXPECT_EQ(fake::TheConsole.messages, "");
 }
 
 TEST_F(DialogueTest, ALocalCallAnswersFromTheKeyboard) {

@@ -171,11 +171,21 @@ TEST_F(Uart8250Test, OpenProgramsTheUartWithInterruptsOff) {
 
   EXPECT_EQ(sim::ThePc.log, (Log{
                                 In(0x3FA, 0x01, true),
+                                // What the board set, kept for the close.
+                                Cli,
+                                In(0x3FB, 0x83, false),
+                                Out(0x3FB, 0x83, false),
+                                In(0x3F8, 12, false),
+                                In(0x3F9, 0, false),
+                                Out(0x3FB, 0x03, false),
+                                In(0x3F9, 0x00, false),
+                                In(0x3FC, 0x01, false),
+                                Sti,
                                 {Access::BiosInit, 0, 0xA3, true},
                                 {Access::GetVector, 0x0C, OriginalVector(0x0C), true},
                                 {Access::SetVector, 0x0C, sim::ReceiveEntryAddress, true},
                                 Cli,
-                                In(0x3FB, 0x83, false),
+                                In(0x3FB, 0x03, false),
                                 Out(0x3FB, 0x03, false),
                                 In(0x3FD, 0x60, false),
                                 In(0x3F8, 'x', false),
@@ -264,13 +274,13 @@ struct FifoCase {
 };
 // FIFOs on come back on, without a reset of the FIFOs' contents, once the last byte is out or the
 // wait for it has run out, which is the handshake's: its reads and three characters' time (at 9600
-// baud, 4 ms). FIFOs off, or none, are not written.
+// baud, 4 ms). FIFOs off, or none, are not written; the wait comes all the same, for the divisor.
 const FifoCase FifoCases[] = {
     {0xC1, true, 1, 1, {Out(0x3FA, 0xC1, true)}},
     {0xC1, true, 3, 3, {Out(0x3FA, 0xC1, true)}},
     {0xC1, true, Never, 32767, {Out(0x3FA, 0xC1, true)}},  // at least
-    {0x01, true, 1, 0, {}},
-    {0x01, false, 1, 0, {}},
+    {0x01, true, 1, 1, {}},
+    {0x01, false, 1, 1, {}},
 };
 
 TEST_F(Uart8250Test, FifosThatWereOnAreOnAgainOnEveryWayOut) {
@@ -310,35 +320,62 @@ TEST_F(Uart8250Test, FifosThatWereOnAreOnAgainOnEveryWayOut) {
     }
 }
 
+// The board's own settings come back: the interrupt enable, the divisor and the frame, and the modem
+// control register, but for DTR and RTS after a remote call, which stay up so that the modem keeps
+// the call. At 2400 baud the door's divisor is 48.
 struct ExitCase {
   int16_t portNumber;
+  bool local;
   uint8_t mcrAtStart;
   bool sendsAByte;
   uint8_t mcrLeft;
 };
-const ExitCase ExitCases[] = {
-    {1, 0x01, false, 0x09}, {1, 0x03, false, 0x0B}, {1, 0x00, true, 0x0B}, {2, 0x01, true, 0x0B}};
+const ExitCase ExitCases[] = {{1, false, 0x01, false, 0x01}, {1, false, 0x03, false, 0x03}, {1, false, 0x00, true, 0x03},
+                              {2, false, 0x01, true, 0x03},  {1, true, 0x00, true, 0x00},   {1, true, 0x08, false, 0x08}};
 
-TEST_F(Uart8250Test, DoorExitUnhooksAndLeavesTheLineUp) {
+TEST_F(Uart8250Test, DoorExitPutsThePortBackAndLeavesTheLineUp) {
   for (const ExitCase& c : ExitCases) {
-    SCOPED_TRACE(testing::Message() << "port " << c.portNumber << ", MCR " << std::hex << int(c.mcrAtStart));
+    SCOPED_TRACE(testing::Message() << "port " << c.portNumber << (c.local ? ", local" : "") << ", MCR " << std::hex
+                                    << int(c.mcrAtStart));
     Fresh();
+    Settings.LocalFlag = c.local;
     sim::Uart& uart = c.portNumber == 2 ? sim::Com2() : sim::Com1();
+    const uint16_t base = uart.base;
     uint8_t vector = static_cast<uint8_t>(sim::IrqOf(uart) + 8);
     uint8_t bit = static_cast<uint8_t>(1 << sim::IrqOf(uart));
     uart.mcr = c.mcrAtStart;
+    uart.divisor = 384;
+    uart.lcr = 0x1B;
     ASSERT_TRUE(Open(c.portNumber));
+    ASSERT_EQ(uart.divisor, 48);
     if (c.sendsAByte) TransmitByte('A');
+    const uint8_t mcrOpen = uart.mcr;
     sim::ThePc.log.clear();
 
     EXPECT_EQ(fake::RunUntilExit(DoorExit), 0);
 
-    EXPECT_EQ(sim::ThePc.log, (Log{Cli, In(0x21, 0xB8 & ~bit, false), Out(0x21, 0xB8, false), Sti,
-                                   {Access::SetVector, vector, OriginalVector(vector), true}, Cli,
-                                   In(0x21, 0xB8, false), Out(0x21, 0xB8, false), Sti}));
+    Log expected = {In(base + 5, 0x60, true), Cli, In(0x21, 0xB8 & ~bit, false), Out(0x21, 0xB8, false), Sti};
+    if (!c.local) expected.push_back(In(base + 4, mcrOpen, true));
+    Log back = {Cli,
+                Out(base + 1, 0x00, false),
+                Out(base + 3, 0x80, false),
+                Out(base, 0x80, false),
+                Out(base + 1, 0x01, false),
+                Out(base + 3, 0x1B, false),
+                Out(base + 4, c.mcrLeft, false),
+                Sti,
+                {Access::SetVector, vector, OriginalVector(vector), true},
+                Cli,
+                In(0x21, 0xB8, false),
+                Out(0x21, 0xB8, false),
+                Sti};
+    expected.insert(expected.end(), back.begin(), back.end());
+    EXPECT_EQ(sim::ThePc.log, expected);
     EXPECT_TRUE(VectorsAsAtStart());
     EXPECT_EQ(uart.mcr, c.mcrLeft);
-    EXPECT_EQ(uart.ier, 0x01);
+    EXPECT_EQ(uart.ier, 0x00);
+    EXPECT_EQ(uart.divisor, 384);
+    EXPECT_EQ(uart.lcr, 0x1B);
     EXPECT_FALSE(Port.PortOpen);
     EXPECT_FALSE(sim::Arrive(uart, 'z'));
   }
@@ -352,10 +389,10 @@ struct TransmitCase {
   bool sent, echoed;
 };
 const TransmitCase TransmitCases[] = {
-    {"both ready", false, 1, 1, 2, 1, true, true},
-    {"CTS at the last read", false, 32767, 1, 32768, 1, true, true},
+    {"both ready", false, 1, 1, 3, 1, true, true},
+    {"CTS at the last read", false, 32767, 1, 32769, 1, true, true},
     {"CTS never", false, Never, 1, 32767, 0, false, false},
-    {"transmitter at the last read", false, 1, 32767, 2, 32767, true, true},
+    {"transmitter at the last read", false, 1, 32767, 3, 32767, true, true},
     {"transmitter never", false, 1, Never, 1, 32767, false, false},
     {"local, both ready", true, 1, 1, 2, 1, false, true},
     {"local, CTS never", true, Never, 1, 32767, 0, false, false},
@@ -401,7 +438,7 @@ TEST_F(Uart8250Test, EachByteRaisesTheLineAndIsWrittenWithInterruptsOff) {
   Log oneByte[2];
   for (int i = 0; i < 2; i++)
     oneByte[i] = {Out(0x3FC, 0x0B, true), In(0x3FE, 0xB0, true), In(0x3FD, 0x60, true), In(0x3FE, 0xB0, true),
-                  Cli, Out(0x3F8, "AB"[i], false), Sti};
+                  Cli, In(0x3FE, 0xB0, false), Out(0x3F8, "AB"[i], false), Sti};
   Log both = oneByte[0];
   both.insert(both.end(), oneByte[1].begin(), oneByte[1].end());
   EXPECT_EQ(sim::ThePc.log, both);
@@ -508,7 +545,7 @@ TEST_F(Uart8250Test, InterruptTakesOneByteIntoTheRing) {
   sim::ThePc.log.clear();
 
   ASSERT_TRUE(sim::Arrive(sim::Com1(), 'A'));
-  EXPECT_EQ(sim::ThePc.log, (Log{Sti, In(0x3F8, 'A', true), Cli, Out(0x20, 0x20, false)}));
+  EXPECT_EQ(sim::ThePc.log, (Log{Sti, In(0x3F8, 'A', true), In(0x3FE, 0xB0, true), Cli, Out(0x20, 0x20, false)}));
   EXPECT_EQ(sim::ThePc.inService, 0);
 
   for (char c : std::string("TDT\r")) ASSERT_TRUE(sim::Arrive(sim::Com1(), c));
@@ -517,6 +554,20 @@ TEST_F(Uart8250Test, InterruptTakesOneByteIntoTheRing) {
   while (ReceiveByte(byte)) received.push_back(static_cast<char>(byte));
   EXPECT_EQ(received, "ATDT\r");
   EXPECT_EQ(byte, '\r');
+}
+
+// Once DCD is low what comes is the modem's own words, not the caller's: each byte is read, which
+// ends its interrupt, and dropped.
+TEST_F(Uart8250Test, BytesThatComeWithoutCarrierAreDropped) {
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(sim::Arrive(sim::Com1(), 'y'));
+  sim::Com1().msr = 0x30;
+  for (char c : std::string("\r\nNO CARRIER\r\n")) ASSERT_TRUE(sim::Arrive(sim::Com1(), c));
+  EXPECT_EQ(sim::ThePc.inService, 0);
+  uint8_t byte = 0;
+  ASSERT_TRUE(ReceiveByte(byte));
+  EXPECT_EQ(byte, 'y');
+  EXPECT_FALSE(ReceiveByte(byte));
 }
 
 TEST_F(Uart8250Test, FullRingDropsTheNewestByte) {

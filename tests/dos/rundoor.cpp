@@ -4,7 +4,8 @@
 // caller (unless started as "RUNDOOR L", a local call; D:\READY says when to dial), runs D:\PHONEDOR.COM with the rest of its own
 // command line ("RUNDOOR C --help": a call, the door started as "PHONEDOR --help"), and writes D:\STATUS:
 // the door's exit status, whether IRQ 4's vector and the 8259 mask are as before, whether the first
-// port's FIFOs are on, and the lowest stack offset the door used. For that last one the free memory
+// port's FIFOs are on, its divisor, line control, interrupt enable and modem control registers before
+// and after the door, and the lowest stack offset the door used. For that last one the free memory
 // is filled with a pattern before the door runs; the part of the door's stack that still holds it
 // was never touched. More letters in the first word set the machine up as some boards leave it: U
 // IRQ 4 unmasked, on a routine of RUNDOOR's own that only ends the interrupt; F the first port's
@@ -26,7 +27,17 @@ asm(".section .text.BoardIrq4, \"ax\"\n"
 
 namespace {
 
-enum : uint16_t { Com1 = 0x3F8, InterruptIdent = 2, FifoControl = 2, ModemControl = 4, LineStatus = 5, ModemStatus = 6, PicMask = 0x21 };
+enum : uint16_t {
+  Com1 = 0x3F8,
+  InterruptEnable = 1,
+  InterruptIdent = 2,
+  FifoControl = 2,
+  LineControl = 3,
+  ModemControl = 4,
+  LineStatus = 5,
+  ModemStatus = 6,
+  PicMask = 0x21
+};
 enum : uint8_t { Irq4Vector = 0x0C, Irq4 = 0x10, DcdOn = 0x80, DataReady = 0x01, TransmitterIdle = 0x40 };
 enum : uint8_t { FifosOn = 0xC1, FifosShown = 0xC0 };
 // What is left for the door under M: room for its image, not for its data and stack.
@@ -225,14 +236,49 @@ char* Text(char* out, const char* text) {
   return out;
 }
 
-void WriteStatus(uint16_t status, bool sameVector, bool sameMask, bool masked, bool fifos, uint16_t lowestStack) {
-  char report[176];
+char* Hex(char* out, uint8_t value) {
+  *out++ = "0123456789ABCDEF"[value >> 4];
+  *out++ = "0123456789ABCDEF"[value & 15];
+  return out;
+}
+
+// The first port's divisor (its high byte first), line control, interrupt enable and modem control
+// registers, as hexadecimal bytes with a blank between them.
+struct PortRegisters {
+  char text[15];
+};
+PortRegisters ReadPort() {
+  pc::DisableInterrupts();
+  uint8_t lineControl = pc::PortRead(Com1 + LineControl);
+  pc::PortWrite(Com1 + LineControl, lineControl | 0x80);
+  uint8_t values[5] = {pc::PortRead(Com1 + 1), pc::PortRead(Com1), lineControl, 0, 0};
+  pc::PortWrite(Com1 + LineControl, lineControl & 0x7F);
+  values[3] = pc::PortRead(Com1 + InterruptEnable);
+  values[4] = pc::PortRead(Com1 + ModemControl);
+  pc::PortWrite(Com1 + LineControl, lineControl);
+  pc::EnableInterrupts();
+  PortRegisters registers = {};
+  char* p = registers.text;
+  for (uint8_t value : values) {
+    if (p != registers.text) *p++ = ' ';
+    p = Hex(p, value);
+  }
+  return registers;
+}
+
+void WriteStatus(uint16_t status, bool sameVector, bool sameMask, bool masked, bool fifos, const PortRegisters& before,
+                 const PortRegisters& after, uint16_t lowestStack) {
+  char report[224];
   char* p = Text(report, "status=");
   p = Decimal(p, status);
   p = Text(p, sameVector ? "\r\nvector=same" : "\r\nvector=changed");
   p = Text(p, sameMask ? "\r\nmask=same" : "\r\nmask=changed");
   p = Text(p, masked ? "\r\nirq4=masked" : "\r\nirq4=unmasked");
   p = Text(p, fifos ? "\r\nfifos=on" : "\r\nfifos=off");
+  p = Text(p, "\r\nport_before=");
+  p = Text(p, before.text);
+  p = Text(p, "\r\nport_after=");
+  p = Text(p, after.text);
   p = Text(p, "\r\nstack_low=");
   p = Decimal(p, lowestStack);
   p = Text(p, "\r\n");
@@ -256,7 +302,7 @@ extern "C" [[noreturn]] void DosMain() {
   uint32_t vector = pc::GetVector(Irq4Vector);
   uint8_t mask = pc::PortRead(PicMask);
   if (!board.local && !WaitForCaller()) {
-    WriteStatus(0xFFFF, true, true, true, false, 0);
+    WriteStatus(0xFFFF, true, true, true, false, ReadPort(), ReadPort(), 0);
     platform::Exit(1);
   }
   PointHandle(0, "D:\\KEYS", false);
@@ -264,12 +310,14 @@ extern "C" [[noreturn]] void DosMain() {
   PointHandle(2, "D:\\MESSAGE", true);
   FillFreeMemory();
   uint16_t taken = TakeMemory(board.littleMemory);
+  const PortRegisters before = ReadPort();
   uint16_t status = RunDoor();
   if (taken) FreeBlock(taken);
   uint16_t lowestStack = LowestStackOffset();
   uint8_t maskAfter = pc::PortRead(PicMask);
   bool fifos = (pc::PortRead(Com1 + InterruptIdent) & FifosShown) == FifosShown;
-  WriteStatus(status, pc::GetVector(Irq4Vector) == vector, maskAfter == mask, maskAfter & Irq4, fifos, lowestStack);
+  WriteStatus(status, pc::GetVector(Irq4Vector) == vector, maskAfter == mask, maskAfter & Irq4, fifos, before, ReadPort(),
+              lowestStack);
   pc::PortWrite(PicMask, static_cast<uint8_t>((maskAfter & ~Irq4) | (biosMask & Irq4)));
   pc::SetVector(Irq4Vector, biosVector);
   // What the UART still holds goes out before DOSBox ends.

@@ -24,8 +24,9 @@ using e2e::Door;
 constexpr int Groups = 5;  // side by side, each on its own folder
 constexpr int Rounds = 10;
 constexpr int DoorsPerRound = 4;
-// Long enough to take the yes (two polls), write and redraw, so that kills fall on both sides.
-constexpr int WindowMs = 400;
+// Long enough to take the yes, write and redraw, so that kills fall on both sides: a door takes keys
+// that are there at once, so this is a few milliseconds.
+constexpr int WindowUs = 4000;
 
 std::vector<std::string> StartingLines() {
   std::vector<std::string> lines;
@@ -69,7 +70,7 @@ void KillDuringAdds(int group, unsigned seed, Tally& tally) {
     }
     for (auto& door : doors) ASSERT_TRUE(door->WaitFor("Is this correct (Y/N)? ", 10000));
     for (auto& door : doors) door->Type(nodes::Confirm);
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, WindowMs)(random)));
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, WindowUs)(random)));
     for (auto& door : doors) kill(door->Pid(), SIGKILL);
     for (int d = 0; d < DoorsPerRound; d++) {
       ASSERT_EQ(doors[d]->Finish(), 128 + SIGKILL);

@@ -21,7 +21,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int Entries = 100000;
 constexpr int Kills = 200;
-// Short, since the door takes one typed byte per 50-millisecond poll.
 const std::string Doomed = "Z";
 
 struct Directory {

@@ -1,11 +1,15 @@
 // The sysop's safety net on the real programs: a caller deletes a name, the sysop sees it with
 // --deleted and puts it back with --restore, once; another node's delete meanwhile changes nothing of
 // what comes back. What the caller receives is the delete's as ever. The Linux program's --deleted
-// reads the PHONE.DEL that either program wrote.
+// reads the PHONE.DEL that either program wrote, with the caller and the node of the call (the DOS
+// program keeps no names), and its --log holds the call's record.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "tests/support/door_under_test.h"
@@ -59,8 +63,15 @@ std::string DeleteByCall(Door& door, const std::string& name) {
 class SafetyNetTest : public e2e::OnEitherProgram {};
 
 TEST_P(SafetyNetTest, ACallersDeleteIsShownAndRestoredOnceWhateverCameAfter) {
+  const bool linux = GetParam() == Program::Linux;
   Options options;
   options.files["PHONE.LST"] = Lines({Alpha, Central[0], Owl, Central[1], Central[2]});
+  if (linux) {
+    options.files["DOOR32.SYS"] = e2e::Door32Sys("1", "0", "1");
+    options.arguments = {"DOOR32.SYS", "--log", "door.log"};
+  } else {
+    options.arguments = {"--node", "4"};  // taken, but the PC's records name no node
+  }
   Door door(GetParam(), options);
   const std::string& folder = door.Directory();
   EXPECT_EQ(DeleteByCall(door, "tandnet central"),
@@ -71,6 +82,8 @@ TEST_P(SafetyNetTest, ACallersDeleteIsShownAndRestoredOnceWhateverCameAfter) {
   SysopRun shown = Sysop(folder, "--deleted");
   EXPECT_EQ(shown.status, 0);
   EXPECT_TRUE(shown.out.starts_with("deleted 1 ")) << shown.out;
+  const std::string who = linux ? " node 1 by Jo (Jo Caller)\n" : " node unknown by unknown\n";
+  EXPECT_EQ(shown.out.find(who), shown.out.find('\n') - who.size() + 1) << shown.out;
   EXPECT_NE(shown.out.find("\n  3 lines, can be restored\n    " + Central[0] + "\n    " + Central[1] + "\n    " +
                            Central[2] + "\n"),
             std::string::npos)
@@ -93,8 +106,45 @@ TEST_P(SafetyNetTest, ACallersDeleteIsShownAndRestoredOnceWhateverCameAfter) {
   EXPECT_TRUE(after.out.starts_with("restored 3 ")) << after.out;
   EXPECT_NE(after.out.find("\n  3 lines, restored as record 3, "), std::string::npos) << after.out;
   EXPECT_NE(after.out.find("\n  1 line, can be restored\n    " + Owl + "\n"), std::string::npos) << after.out;
+
+  if (!linux) return;
+  std::string log = door.File("door.log");
+  for (const char* line : {"] call start: node 1 by Jo (Jo Caller), DOOR32.SYS, remote, 38400 baud, ANSI\n",
+                           "] delete: TANDNET CENTRAL, 3 lines, record 1\n",
+                           "] call end: the caller left at the menu, status 0\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << " is not in\n" << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SafetyNetTest, e2e::BothPrograms, e2e::ProgramName);
+
+// Linux only: the DOS program keeps no log.
+TEST(ChangeLogOnLinux, TheLastLineSaysHowTheCallEnded) {
+  const struct Case {
+    const char* what;
+    std::function<void(Door&)> end;
+    int status;
+    std::string last;
+  } cases[] = {
+      {"the caller leaves", [](Door& door) { door.Type("7\r"); }, 0, "call end: the caller left at the menu, status 0"},
+      {"the caller hangs up", [](Door& door) { door.HangUp(); }, 0, "call end: a hang-up, status 0"},
+      {"the board stops the door", [](Door& door) { kill(door.Pid(), SIGTERM); }, 143, "call end: signal 15, status 143"},
+      {"a delete meets a read-only directory", [](Door& door) { door.Type("2\rowl\r"); }, 5,
+       "call end: a run-time error, status 5"},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    options.files["PHONE.LST"] = Lines({Owl});
+    options.arguments = {"--log", "door.log"};
+    options.prepare = [](const std::string& node) { chmod((node + "/PHONE.LST").c_str(), 0444); };
+    Door door(options);
+    ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << c.what;
+    c.end(door);
+    EXPECT_EQ(door.Finish(), c.status) << c.what;
+    std::string log = door.File("door.log");
+    EXPECT_TRUE(log.starts_with(log.substr(0, log.find(']') + 1) + " call start: node unknown by unknown, DOOR.SYS, remote, 9600 baud, ANSI\n"))
+        << c.what << ":\n" << log;
+    EXPECT_TRUE(log.ends_with("] " + c.last + "\n")) << c.what << ":\n" << log;
+  }
+}
 
 }  // namespace

@@ -61,9 +61,18 @@ const Case Cases[] = {
     {"delete", "TEMP.lst", "rename", "EINTR", "1", 143, true},  // a stop signal just before the rename
 };
 
+// The thread sanitizer's run time holds a signal back until the program's next call that it watches,
+// so that a signal at a chosen system call comes too late to tell: that case is for the other builds.
+#ifdef PHONEDOOR_THREAD_SANITIZER
+constexpr bool SignalsComeLate = true;
+#else
+constexpr bool SignalsComeLate = false;
+#endif
+
 TEST(StraceFaultsTest, EveryFailureKeepsTheDirectoryAndEveryEintrIsRetried) {
   if (std::string why = strace::Unusable(); !why.empty()) GTEST_SKIP() << why;
   for (const Case& c : Cases) {
+    if (c.signal && SignalsComeLate) continue;
     const bool add = std::string(c.operation) == "add";
     const std::string trace = std::string(c.operation) + ": " + c.calls + " on " + c.path + " fails with " + c.error +
                               " at " + c.when + (c.signal ? " with SIGTERM" : "");

@@ -44,7 +44,8 @@ TEST(SysopMessages, TheLogGetsTheSameEscapedLine) {
   // The stamp of the one line the door wrote, not the one the argument carries.
   std::string written = std::regex_replace(lines::ReadWholeFile(log), std::regex(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \[\d+\])"),
                                            "DATE TIME [0]", std::regex_constants::format_first_only);
-  EXPECT_EQ(written, "DATE TIME [0] Argument " + ForgerEscaped + PassedOver + "\n");
+  // Its first line: the call's record follows.
+  EXPECT_EQ(written.substr(0, written.find('\n') + 1), "DATE TIME [0] Argument " + ForgerEscaped + PassedOver + "\n");
   std::filesystem::remove_all(folder);
 }
 

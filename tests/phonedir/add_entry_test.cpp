@@ -220,8 +220,9 @@ TEST_F(AddEntryTest, ALostCarrierEndsTheDoorAtOnceWithNothingWritten) {
     // A last line without its line end: not even the missing CR LF may be written.
     fake::WriteFile("PHONE.LST", "OLD\r\nLAST");
     std::string keys = Typed(c.answered) + c.partial;
-    // Each byte taken costs one 50 ms poll; the carrier goes before the poll after the last one.
-    fake::TheCaller.carrierUntilMs = 50 * keys.size() + 25;
+    // The keys are there from the start and taken without a wait; the carrier goes during the wait
+    // after the last one.
+    fake::TheCaller.carrierUntilMs = 25;
     EXPECT_EQ(Run(keys), 0) << c.what;
     EXPECT_TRUE(EndsWith(Sent(), c.tail)) << c.what;
     EXPECT_EQ(fake::ReadFile("PHONE.LST"), "OLD\r\nLAST") << c.what;

@@ -130,9 +130,15 @@ uint16_t BiosDataWord(uint16_t offset) {
   return static_cast<uint16_t>(sim::ThePc.biosData[offset] | sim::ThePc.biosData[offset + 1] << 8);
 }
 
+// As the BIOS does: the speed of bits 7-5 into the divisor, the frame of bits 4-0 into the line
+// control register.
 void BiosSerialInit(uint8_t al, uint16_t dx) {
+  static constexpr uint16_t Divisors[8] = {1047, 768, 384, 192, 96, 48, 24, 12};
   sim::ThePc.biosInits.push_back({al, dx});
   sim::Log(sim::Access::BiosInit, dx, al);
+  if (dx > 1) return;
+  sim::ThePc.uarts[dx].divisor = Divisors[al >> 5];
+  sim::ThePc.uarts[dx].lcr = al & 0x1F;
 }
 
 uint32_t GetVector(uint8_t number) {

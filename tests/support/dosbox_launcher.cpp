@@ -198,6 +198,8 @@ class DosboxLauncher : public Launcher {
     EXPECT_EQ(ReportValue(report, "mask"), "same") << "the 8259 mask after the door";
     EXPECT_EQ(ReportValue(report, "irq4"), irqUnmasked_ ? "unmasked" : "masked");
     EXPECT_EQ(ReportValue(report, "fifos"), fifosOn_ ? "on" : "off");
+    EXPECT_EQ(ReportValue(report, "port_after"), ReportValue(report, "port_before"))
+        << "COM1's divisor, line control, interrupt enable and modem control registers after the door";
     return std::stoi(ReportValue(report, "status"));
   }
 

@@ -3,10 +3,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "door/dialogue.h"
 
 namespace fake {
 
@@ -27,8 +30,9 @@ void (*CleanupHook)() = nullptr;
 void Deliver() {
   while (!TheCaller.arrivals.empty() && TheCaller.arrivals.front().atMs <= NowMs) {
     uint8_t byte = TheCaller.arrivals.front().byte;
+    bool carrier = TheCaller.arrivals.front().atMs < TheCaller.carrierUntilMs;
     TheCaller.arrivals.pop_front();
-    if (TheCaller.receive) TheCaller.receive(byte);
+    if (TheCaller.receive && carrier) TheCaller.receive(byte);
   }
 }
 
@@ -73,7 +77,7 @@ std::filesystem::path WorkDirectory;
 }  // namespace
 
 void CallerLine::Type(const std::string& keys, uint64_t atMs) {
-  for (char c : keys) arrivals.push_back({atMs, static_cast<uint8_t>(c)});
+  for (char c : keys) arrivals.push_back({std::max(atMs, NowMs), static_cast<uint8_t>(c)});
   if (receive) Deliver();
 }
 
@@ -169,6 +173,12 @@ void Delay(uint16_t ms) {
   fake::Deliver();
 }
 
+// As the PC's: 50 ms a look, 600 of them.
+bool IdleWait(uint16_t emptyPolls, bool) {
+  Delay(PollInterval);
+  return emptyPolls + 1 < PollLimit;
+}
+
 // A read of the clock takes a microsecond, so that a wait on it comes to an end.
 uint16_t Ticks() {
   fake::Spend(1);
@@ -176,6 +186,9 @@ uint16_t Ticks() {
 }
 
 LocalTime Now() { return fake::Today; }
+
+void RecordChange(const char* text) { fake::TheConsole.changes += std::string(text) + "\n"; }
+void SayHowTheCallEnds(const char* how) { fake::TheConsole.callEnd = how; }
 
 void SetReleaseHook(void (*hook)()) { fake::ReleaseHook = hook; }
 void RunReleaseHook() {

@@ -22,12 +22,15 @@ struct Console {
   std::string echo;      // every byte through ConsoleEcho
   std::string messages;  // ConsoleMessage texts, each followed by "\n"
   std::string answers;   // ConsoleAnswer texts, each followed by "\n"
+  std::string changes;   // RecordChange texts (the change log), each followed by "\n"
+  const char* callEnd = nullptr;  // what SayHowTheCallEnds said last
   int clears = 0;
   std::deque<std::string> keyboard;  // lines the sysop types; none left means the input has ended
   bool keyboardFails = false;
 };
 
-// A caller on the line. Bytes become receivable when the virtual clock reaches their time.
+// A caller on the line. Bytes become receivable when the virtual clock reaches their time; those that
+// come once the carrier has gone are not the caller's, and the line drops them, as every line does.
 struct CallerLine {
   struct Arrival {
     uint64_t atMs;
@@ -47,7 +50,7 @@ struct CallerLine {
   uint8_t parameters = 0;
   void (*receive)(uint8_t) = nullptr;
 
-  // Queue keys typed at a time (defaults to: already there).
+  // Queue keys typed at a time (defaults to: now).
   void Type(const std::string& keys, uint64_t atMs = 0);
 };
 

@@ -58,7 +58,7 @@ std::string Row(const std::string& stored) {
   return expect::Screen{false}.Row(columns(0, 20), columns(22, 12), columns(36, 5), columns(43, 25), columns(69, 8));
 }
 
-// Short answers: every key typed costs the door's 50-millisecond poll.
+// Short answers: the least that an add asks for.
 std::string AddKeys(const std::string& name) { return "1\r" + name + "\ry\r555-1234\r\r\r\r"; }
 
 std::string DeleteKeys(const std::string& name) { return "2\r" + name + "\r"; }

@@ -26,7 +26,7 @@ class CheckTest(SysopCase):
         result = self.check("--directory", "shared")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertIn(b"ok: the PHONE.LST a call would use: shared/PHONE.LST, 1 entry", result.stdout)
-        self.assertIn(b"ok: drop file DOOR.SYS: a remote call on COM1 at 9600 baud, ANSI colour", result.stdout)
+        self.assertIn(b"ok: drop file DOOR.SYS (DOOR.SYS, 6 lines): a remote call on COM1 at 9600 baud, ANSI colour", result.stdout)
         self.assertTrue(result.stdout.endswith(b"A call would work.\n"))
         self.assertEqual(sorted(os.listdir(self.path("shared"))), before)
 

@@ -3,6 +3,8 @@ import csv
 import html.parser
 import io
 import json
+import socket
+import subprocess
 import unittest
 
 from sysop_support import SysopCase, directory, line
@@ -102,6 +104,22 @@ class ExportTest(SysopCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn(b"Usage: phonedoor --export csv|json|html", result.stderr)
         self.assertEqual(result.stdout, b"")
+
+    def test_no_sysop_command_sends_anything_to_a_caller(self):
+        self.write("PHONE.LST", directory(*LINES))
+        self.write("DOOR.SYS", b"COM1:\r\n1\r\n9600\r\n30\r\nG\r\nNODE 1\r\n")
+        self.write("rows.csv", b"NEW BOARD,*555-9999,,,\n")
+        for command in (["--export", "html"], ["--import", "rows.csv"], ["--check", "--try-line"]):
+            with self.subTest(command[0]):
+                caller, line = socket.socketpair()
+                with caller, line:
+                    result = subprocess.run([self.program, *command], cwd=self.node, pass_fds=[line.fileno()],
+                                            env={"PATH": "/usr/bin:/bin", "PHONEDOOR_COM1": "fd:%d" % line.fileno()},
+                                            stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                    self.assertIn(result.returncode, (0, 1), result.stderr)
+                    caller.setblocking(False)
+                    with self.assertRaises(BlockingIOError):
+                        caller.recv(1)
 
     def test_directory_switch_names_the_file_exported(self):
         self.write("shared/PHONE.LST", directory(LINES[0]))
