@@ -116,7 +116,7 @@ bool ComPort(const BoundedText<10>& line, uint16_t end, int16_t* port) {
 bool LongFormPort(const BoundedText<10>& line, int16_t* port) {
   uint16_t length = line.Length();
   if (length > 0 && line[length - 1] == ':') length--;
-  return ComPort(line, length, port);
+  return length <= 8 && ComPort(line, length, port);
 }
 
 // Takes the settings of a long DOOR.SYS, when the open drop file is one: line 2 the speed, line 4 the

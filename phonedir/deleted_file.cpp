@@ -94,6 +94,14 @@ void CheckDelete(uint16_t error, const char* where) {
   RuntimeError(error, where);
 }
 
+void DropDeletedRecord() {
+  if (Deleted.open) {
+    (void)TextCutBack(Deleted, RecordStart);
+    (void)TextClose(Deleted);
+  }
+  Lines = 0;
+}
+
 void SaveDeletedRecord() {
   if (!Deleted.open) return;
   uint16_t error = TextSync(Deleted);

@@ -22,6 +22,7 @@ enum : uint16_t {
   ErrAccessDenied = 5,
   ErrInvalidHandle = 6,
   ErrNotSameDevice = 17,
+  ErrNotReady = 21,  // Linux: a network file system that does not answer
   ErrLockViolation = 33,
   ErrFileExists = 80,
   ErrDiskRead = 100,
@@ -140,6 +141,10 @@ using FileHandle = int16_t;
 
 enum : uint8_t { AttrReadOnly = 0x01, AttrVolume = 0x08, AttrDirectory = 0x10 };
 
+// The file calls act on a file as its file system holds it now. On a network mount (Linux) that is
+// the server's copy, not a cache's: an opening and a size ask the server, and so does every read
+// after an opening or after FileIsNamed found the file named. A handle whose file another machine
+// replaced gives ErrInvalidHandle; a file system that does not answer, ErrNotReady.
 [[nodiscard]] uint16_t FileOpenRead(const char* path, FileHandle* handle);
 [[nodiscard]] uint16_t FileOpenReadWrite(const char* path, FileHandle* handle);
 // A new, empty file; an existing one of the same name is emptied.

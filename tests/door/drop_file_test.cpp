@@ -102,6 +102,8 @@ TEST_F(DropFileTest, DoorSysSetsTheSettings) {
       {"line 1 with no digits", LongDoorSys("COM:", 52), 0, 0, 0, false},
       {"line 1 of COM alone", LongDoorSys("COM", 52), 0, 0, 0, false},
       {"line 1 with two colons", LongDoorSys("COM1::", 52), 0, 0, 0, false},
+      {"six digits without the colon", LongDoorSys("COM123456", 52), 0, 0, 0, false},
+      {"five digits without the colon", LongDoorSys("COM00002", 52), 2, -27136, 45, true},
       {"line 1 in small letters", LongDoorSys("com1:", 52), 0, 0, 0, false},
       {"line 1 with a blank", LongDoorSys("COM1: ", 52), 0, 0, 0, false},
   };

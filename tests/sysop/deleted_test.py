@@ -1,9 +1,12 @@
 """phonedoor --deleted, --restore and --forget-before on PHONE.DEL files made by hand: what is refused
 leaves both files as they were; what is restored comes back at the end of PHONE.LST once; what is
 forgotten keeps the numbers of the rest."""
+import os
+import shutil
+import subprocess
 import unittest
 
-from sysop_support import SysopCase, directory, line
+from sysop_support import PROGRAM, SysopCase, directory, line
 
 CENTRAL = line("TANDNET CENTRAL", "212-555-1234", "2400", "24 HOURS", "TANDNET")
 CENTRAL_2 = line("TANDNET CENTRAL", "*   555-0000", "300", "NIGHTS", "")
@@ -65,6 +68,25 @@ class DeletedTest(SysopCase):
                                  [[b"restored", n, b"record", r] for n, r in ((b"6", b"3"), (b"7", b"1"), (b"8", b"5"))])
                 again = self.sysop("--restore", "1")
                 self.assertEqual(again.returncode, 1)
+
+    @unittest.skipUnless(shutil.which("strace"), "strace injects the failures")
+    def test_a_restore_that_fails_on_the_disk_leaves_both_files(self):
+        # The first sync is PHONE.LST's, the second PHONE.DEL's, after the lines are in PHONE.LST.
+        for which in ("1", "2"):
+            with self.subTest(which):
+                self.write("PHONE.LST", directory(OWL) + b"\x1atail")
+                self.write("PHONE.DEL", DELETED)
+                run = subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", "inject=fsync:error=ENOSPC:when=" + which,
+                                      PROGRAM, "--restore", "1", "--directory", self.node], capture_output=True, timeout=60)
+                self.assertEqual(run.returncode, 101, run.stderr)
+                self.assertEqual(self.read("PHONE.LST"), directory(OWL) + b"\x1atail")
+                self.assertEqual(self.read("PHONE.DEL"), DELETED)
+        # Forgetting writes its work file and syncs it before the rename.
+        run = subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", "inject=fsync:error=ENOSPC",
+                              PROGRAM, "--forget-before", "2027-01-01", "--directory", self.node], capture_output=True, timeout=60)
+        self.assertEqual(run.returncode, 101, run.stderr)
+        self.assertEqual(self.read("PHONE.DEL"), DELETED)
+        self.assertFalse(os.path.exists(self.path("TEMP.del")))
 
     def test_deleted_shows_each_record_and_what_became_of_it(self):
         self.write("PHONE.LST", directory(OWL))
