@@ -116,7 +116,7 @@ bool ComPort(const BoundedText<10>& line, uint16_t end, int16_t* port) {
 bool LongFormPort(const BoundedText<10>& line, int16_t* port) {
   uint16_t length = line.Length();
   if (length > 0 && line[length - 1] == ':') length--;
-  return ComPort(line, length, port);
+  return length <= 8 && ComPort(line, length, port);
 }
 
 // Takes the settings of a long DOOR.SYS, when the open drop file is one: line 2 the speed, line 4 the
@@ -157,8 +157,10 @@ void TellLocalForm() {
     ReadDropLine(line);
     if (lines % 6 == 1) ports[lines / 6 % 2] = line;
   }
-  if (lines > 6 && lines % 6 != 0 && ParseNumber(BoundedText<5>(ports[(lines / 6 - 1) % 2])) != 0)
-    ConsoleNote({"Drop file ", DropFileName(), ": read as a local call, as its last group of six lines is cut short"});
+  if (lines <= 6 || lines % 6 == 0 || ParseNumber(BoundedText<5>(ports[(lines / 6 - 1) % 2])) == 0) return;
+  char name[FilePath::Capacity + 1];
+  platform::FoundName(DropFileName(), name, sizeof name);
+  ConsoleNote({"Drop file ", name, ": read as a local call, as its last group of six lines is cut short"});
 }
 
 // A drop file that cannot be followed never turns into a local call: the door says why and ends.

@@ -42,6 +42,13 @@ enum : uint8_t {
 enum : uint16_t { PicCommand = 0x20, PicMask = 0x21 };
 enum : uint8_t { EndOfInterrupt = 0x20 };
 
+struct RegisterWrite {
+  uint8_t reg;
+  uint8_t value;
+};
+// The board's settings as the close writes them back, in this order.
+enum : uint8_t { EnableBack, LatchOn, DivisorLowBack, DivisorHighBack, LineControlBack, ModemControlBack, SettingsBack };
+
 // Where the UART is, its IRQ, and what the open found of the board's.
 struct UartPort {
   uint16_t UartBase = 0;
@@ -49,10 +56,10 @@ struct UartPort {
   uint32_t SavedVector = 0;  // segment:offset
   uint8_t MaskBitBefore = 0;
   bool FifosWereOn = false;
-  uint16_t DivisorBefore = 0;
-  uint8_t LineControlBefore = 0;
-  uint8_t InterruptEnableBefore = 0;
-  uint8_t ModemControlBefore = 0;
+  // The close's writes that give the board its settings back, the open's readings in them: the
+  // interrupt enable, the divisor under the latch, the line and the modem control registers.
+  RegisterWrite BoardSettings[SettingsBack] = {{InterruptEnable, 0}, {LineControl, DivisorLatch}, {DivisorLow, 0},
+                                    {DivisorHigh, 0},     {LineControl, 0},            {ModemControl, 0}};
 };
 constinit UartPort Uart;
 
@@ -98,27 +105,23 @@ bool Answers(int16_t index) {
 
 // With interrupts off, so that no routine of the board's reads the divisor for a byte received.
 void KeepBoardSettings() {
+  RegisterWrite* back = Uart.BoardSettings;
   pc::DisableInterrupts();
   uint8_t lineControl = Read(LineControl);
-  Uart.LineControlBefore = lineControl;
+  back[LineControlBack].value = lineControl;
   Write(LineControl, lineControl | DivisorLatch);
-  uint8_t low = Read(DivisorLow);
-  Uart.DivisorBefore = static_cast<uint16_t>(Read(DivisorHigh) << 8 | low);
+  back[DivisorLowBack].value = Read(DivisorLow);
+  back[DivisorHighBack].value = Read(DivisorHigh);
   Write(LineControl, lineControl & ~DivisorLatch);
-  Uart.InterruptEnableBefore = Read(InterruptEnable);
-  Uart.ModemControlBefore = Read(ModemControl);
+  back[EnableBack].value = Read(InterruptEnable);
+  back[ModemControlBack].value = Read(ModemControl);
   pc::EnableInterrupts();
 }
 
 void PutBoardSettingsBack() {
-  uint8_t keptUp = Settings.LocalFlag ? 0 : Read(ModemControl) & DtrRts;
+  if (!Settings.LocalFlag) Uart.BoardSettings[ModemControlBack].value |= Read(ModemControl) & DtrRts;
   pc::DisableInterrupts();
-  Write(InterruptEnable, Uart.InterruptEnableBefore);
-  Write(LineControl, DivisorLatch);
-  Write(DivisorLow, static_cast<uint8_t>(Uart.DivisorBefore));
-  Write(DivisorHigh, static_cast<uint8_t>(Uart.DivisorBefore >> 8));
-  Write(LineControl, Uart.LineControlBefore);
-  Write(ModemControl, Uart.ModemControlBefore | keptUp);
+  for (const RegisterWrite& write : Uart.BoardSettings) Write(write.reg, write.value);
   pc::EnableInterrupts();
 }
 

@@ -29,6 +29,7 @@ char* PutNumber(char* at, Decimal n, uint8_t width) {
 }
 
 char* PutWho(char* at) {
+  if constexpr (!platform::FullDeletedHeaders && !platform::KeepsCallerNames) return PutText(at, "node unknown by unknown");
   at = PutText(at, "node ");
   at = Caller.node ? PutNumber(at, Caller.node) : PutText(at, "unknown");
   if constexpr (platform::KeepsCallerNames) {

@@ -166,6 +166,10 @@ enum : uint8_t { AttrReadOnly = 0x01, AttrVolume = 0x08, AttrDirectory = 0x10 };
 // Moves from over to; an existing to is replaced in one step where the system can.
 [[nodiscard]] uint16_t FileRename(const char* from, const char* to);
 [[nodiscard]] uint16_t FileAttributes(const char* path, uint8_t* attributes);
+// The name that the file calls read for path, as messages name it: path itself, or on a system that
+// takes a lower-case name in place of a missing one (Linux: door.sys for DOOR.SYS) that name. Cut to
+// cap - 1 bytes and ended by a NUL in out. Only a platform that TellsDropFileForm is asked.
+void FoundName(const char* path, char* out, uint16_t cap);
 // A DOS replace cut short (platform/dos/replace.h) can leave a file under its backup name alone: the
 // name with the extension "$$$". When path is missing and its backup is there, the backup takes the
 // name again and the console says so in one line (platform/backup_name.h), as a DOS replace that

@@ -61,12 +61,19 @@ uint16_t CutAt(FileHandle handle, FileOffset at) {
 
 // Bytes appended where a file's data ends, as the add appends a line: at the first Ctrl-Z (the old
 // tail held back behind a Ctrl-Z of its own until the cut), after a line end of their own when the
-// data ends inside a line, on the disk and their size checked. PutBack takes them out again.
+// data ends inside a line, on the disk and their size checked. A failure puts the file back as it was;
+// PutBack takes them out again later.
 struct Appended {
   FileHandle handle;
   FileOffset at, size;
   std::string saved;  // what they wrote over
 };
+
+void PutBack(const Appended& done) {
+  if (!done.saved.empty() && platform::FileSeek(done.handle, done.at) == platform::ErrNone)
+    (void)WriteAll(done.handle, done.saved);
+  (void)CutAt(done.handle, done.size);
+}
 
 uint16_t Append(FileHandle handle, const char* path, const std::string& old, const std::string& text, Appended* done) {
   FileOffset size = old.size(), at = std::min<FileOffset>(old.find('\x1a'), size);
@@ -81,13 +88,8 @@ uint16_t Append(FileHandle handle, const char* path, const std::string& old, con
   if (!error) error = platform::FileSync(handle);
   if (!error) error = TextCheckSize(path, std::max(end, size));
   if (!error && tail) error = CutAt(handle, end - 1);
+  if (error) PutBack(*done);
   return error;
-}
-
-void PutBack(const Appended& done) {
-  if (!done.saved.empty() && platform::FileSeek(done.handle, done.at) == platform::ErrNone)
-    (void)WriteAll(done.handle, done.saved);
-  (void)CutAt(done.handle, done.size);
 }
 
 // Text from outside for the records and the sysop's terminal, every control byte escaped.
@@ -249,7 +251,7 @@ int RunDeleted(Words& words) {
 int RunRestore(Words& words) {
   std::optional<std::string> first = words.TakeValue("--restore");
   std::vector<std::string> numbers = words.TakeNumbers();
-  if (!first || first->empty()) return WrongWords;
+  if (!first || first->empty() || first->find_first_not_of("0123456789") != std::string::npos) return WrongWords;
   numbers.insert(numbers.begin(), *first);
   words.ReadAsDoor();
   std::string phoneBytes = LockAndReadDirectory();
@@ -270,7 +272,6 @@ int RunRestore(Words& words) {
   Appended toDirectory, toDeleted;
   CheckIo(Append(Directory.handle, DirectoryPath.text, phoneBytes, lines, &toDirectory), "writing PHONE.LST");
   if (uint16_t error = Append(file->handle, file->path.text, file->bytes, marks, &toDeleted)) {
-    PutBack(toDeleted);
     PutBack(toDirectory);
     RuntimeError(error, "writing PHONE.DEL");
   }

@@ -14,7 +14,8 @@ void platform::RecordChange(const char* text) { posix::Record("%s", text); }
 
 void platform::SayHowTheCallEnds(const char* how) { How = how; }
 
-void posix::RecordCallEnd(int status) {
-  if (How) posix::Record("call end: %s, status %d", status ? "a run-time error" : How, status);
+void posix::RecordCallEnd(int status, int signal) {
+  if (How && signal) posix::Record("call end: signal %d, status %d", signal, status);
+  else if (How) posix::Record("call end: %s, status %d", status ? "a run-time error" : How, status);
   How = nullptr;
 }

@@ -24,12 +24,14 @@ void RecordSignal(int signal) { posix::RecordStopSignal(signal); }
 
 // What the caller has not taken yet is dropped: a far side that reads slowly must not hold the end.
 [[noreturn]] void EndForSignal(int signal) {
+  int status = signal == SIGINT ? 255 : 128 + signal;
+  posix::RecordCallEnd(status, signal);
   posix::EndRepeats();
   posix::DropLineOutput();
   platform::RunCleanupHook();
   platform::RunReleaseHook();
   posix::RestoreConsole();
-  _exit(signal == SIGINT ? 255 : 128 + signal);
+  _exit(status);
 }
 
 }  // namespace

@@ -251,6 +251,11 @@ uint16_t FileRename(const char* from, const char* to) {
   return Result(Retried([=] { return rename(from, to); }), ErrAccessDenied, to);
 }
 
+void FoundName(const char* path, char* out, uint16_t cap) {
+  PathBuffer variant;
+  std::snprintf(out, cap, "%s", ExistingName(path, variant));
+}
+
 uint16_t FileAttributes(const char* path, uint8_t* attributes) {
   PathBuffer variant;
   path = ExistingName(path, variant);

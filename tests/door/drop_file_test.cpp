@@ -102,6 +102,8 @@ TEST_F(DropFileTest, DoorSysSetsTheSettings) {
       {"line 1 with no digits", LongDoorSys("COM:", 52), 0, 0, 0, false},
       {"line 1 of COM alone", LongDoorSys("COM", 52), 0, 0, 0, false},
       {"line 1 with two colons", LongDoorSys("COM1::", 52), 0, 0, 0, false},
+      {"six digits without the colon", LongDoorSys("COM123456", 52), 0, 0, 0, false},
+      {"five digits without the colon", LongDoorSys("COM00002", 52), 2, -27136, 45, true},
       {"line 1 in small letters", LongDoorSys("com1:", 52), 0, 0, 0, false},
       {"line 1 with a blank", LongDoorSys("COM1: ", 52), 0, 0, 0, false},
   };
@@ -353,6 +355,11 @@ TEST_F(DropFileTest, OnLinuxALocalCallThatTheFormMadeIsToldInOneLine) {
     ASSERT_EQ(fake::RunUntilExit(ReadDropFile), -1) << c.what;
     EXPECT_EQ(fake::TheConsole.messages, c.message.empty() ? "" : "Drop file DOOR.SYS" + c.message) << c.what;
   }
+  // Read from door.sys in place of a missing DOOR.SYS, the file is named as it was read.
+  fake::Reset();
+  fake::WriteFile("door.sys", remote + "\r\n");
+  ASSERT_EQ(fake::RunUntilExit(ReadDropFile), -1);
+  EXPECT_EQ(fake::TheConsole.messages, "Drop file door.sys" + cut);
 }
 
 TEST_F(DropFileTest, AMissingDoorSysEndsWithError2BeforeThePortIsTouched) {

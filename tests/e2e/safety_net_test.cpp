@@ -4,9 +4,12 @@
 // reads the PHONE.DEL that either program wrote, with the caller and the node of the call (the DOS
 // program keeps no names), and its --log holds the call's record.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "tests/support/door_under_test.h"
@@ -67,7 +70,7 @@ TEST_P(SafetyNetTest, ACallersDeleteIsShownAndRestoredOnceWhateverCameAfter) {
     options.files["DOOR32.SYS"] = e2e::Door32Sys("1", "0", "1");
     options.arguments = {"DOOR32.SYS", "--log", "door.log"};
   } else {
-    options.arguments = {"--node", "4"};
+    options.arguments = {"--node", "4"};  // taken, but the PC's records name no node
   }
   Door door(GetParam(), options);
   const std::string& folder = door.Directory();
@@ -79,7 +82,7 @@ TEST_P(SafetyNetTest, ACallersDeleteIsShownAndRestoredOnceWhateverCameAfter) {
   SysopRun shown = Sysop(folder, "--deleted");
   EXPECT_EQ(shown.status, 0);
   EXPECT_TRUE(shown.out.starts_with("deleted 1 ")) << shown.out;
-  const std::string who = linux ? " node 1 by Jo (Jo Caller)\n" : " node 4 by unknown\n";
+  const std::string who = linux ? " node 1 by Jo (Jo Caller)\n" : " node unknown by unknown\n";
   EXPECT_EQ(shown.out.find(who), shown.out.find('\n') - who.size() + 1) << shown.out;
   EXPECT_NE(shown.out.find("\n  3 lines, can be restored\n    " + Central[0] + "\n    " + Central[1] + "\n    " +
                            Central[2] + "\n"),
@@ -113,5 +116,35 @@ TEST_P(SafetyNetTest, ACallersDeleteIsShownAndRestoredOnceWhateverCameAfter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SafetyNetTest, e2e::BothPrograms, e2e::ProgramName);
+
+// Linux only: the DOS program keeps no log.
+TEST(ChangeLogOnLinux, TheLastLineSaysHowTheCallEnded) {
+  const struct Case {
+    const char* what;
+    std::function<void(Door&)> end;
+    int status;
+    std::string last;
+  } cases[] = {
+      {"the caller leaves", [](Door& door) { door.Type("7\r"); }, 0, "call end: the caller left at the menu, status 0"},
+      {"the caller hangs up", [](Door& door) { door.HangUp(); }, 0, "call end: a hang-up, status 0"},
+      {"the board stops the door", [](Door& door) { kill(door.Pid(), SIGTERM); }, 143, "call end: signal 15, status 143"},
+      {"a delete meets a read-only directory", [](Door& door) { door.Type("2\rowl\r"); }, 5,
+       "call end: a run-time error, status 5"},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    options.files["PHONE.LST"] = Lines({Owl});
+    options.arguments = {"--log", "door.log"};
+    options.prepare = [](const std::string& node) { chmod((node + "/PHONE.LST").c_str(), 0444); };
+    Door door(options);
+    ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << c.what;
+    c.end(door);
+    EXPECT_EQ(door.Finish(), c.status) << c.what;
+    std::string log = door.File("door.log");
+    EXPECT_TRUE(log.starts_with(log.substr(0, log.find(']') + 1) + " call start: node unknown by unknown, DOOR.SYS, remote, 9600 baud, ANSI\n"))
+        << c.what << ":\n" << log;
+    EXPECT_TRUE(log.ends_with("] " + c.last + "\n")) << c.what << ":\n" << log;
+  }
+}
 
 }  // namespace

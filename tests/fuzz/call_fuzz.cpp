@@ -122,10 +122,14 @@ std::string Key(std::string answer) {
 std::set<std::string> AnsweredKeys(const std::string& keys) {
   std::set<std::string> found;
   for (const std::string& typed : Split(keys)) {
+    // As the door keeps an answer: an erase takes the last byte kept, and no control byte is kept.
     std::string rubbed;
     for (char c : typed) {
-      if (c != '\b') rubbed.push_back(c);
-      else if (!rubbed.empty()) rubbed.pop_back();
+      if (c == '\b' || c == '\x7f') {
+        if (!rubbed.empty()) rubbed.pop_back();
+      } else if (!fuzz::IsControl(static_cast<unsigned char>(c))) {
+        rubbed.push_back(c);
+      }
     }
     found.insert(Key(rubbed.substr(0, 79)));
     found.insert(Key(typed));

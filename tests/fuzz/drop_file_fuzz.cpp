@@ -32,13 +32,14 @@ int16_t Number(const std::string& line) {
   return ParseNumber(BoundedText<5>(first.data(), static_cast<uint16_t>(first.size())));
 }
 
-// The long form is known by its first line, COM, one to five digits and a colon, in a file of at
-// least 31 lines: line 2 the speed, line 19 the minutes, line 20 exactly GR for ANSI.
+// The long form is known by its first line, COM and one to five digits, a colon after them or not, in
+// a file of at least 31 lines: line 2 the speed, line 19 the minutes, line 20 exactly GR for ANSI.
 bool LongForm(const std::vector<std::string>& lines, CallSettings* settings) {
   if (lines.size() < 31) return false;
-  const std::string& first = lines[0];
-  if (first.size() < 5 || first.size() > 9 || first.compare(0, 3, "COM") != 0 || first.back() != ':') return false;
-  std::string digits = first.substr(3, first.size() - 4);
+  std::string first = lines[0];
+  if (!first.empty() && first.back() == ':') first.pop_back();
+  if (first.size() < 4 || first.size() > 8 || first.compare(0, 3, "COM") != 0) return false;
+  std::string digits = first.substr(3);
   if (digits.find_first_not_of("0123456789") != std::string::npos) return false;
   settings->PortNumber = Number(digits);
   settings->LocalFlag = settings->PortNumber == 0;
@@ -54,7 +55,7 @@ void DoorSys(const std::string& bytes) {
   CallSettings whole, last;
   FUZZ_CHECK(Read("DOOR.SYS", bytes, whole), "reading DOOR.SYS ended the door");
   FUZZ_CHECK(whole.LocalFlag == (whole.PortNumber == 0), "a local call is port 0");
-  std::vector<std::string> lines = fuzz::DosLines(bytes, false);
+  std::vector<std::string> lines = fuzz::DosLines(bytes, platform::DropFileLinesEndAtLf);
   if (lines.empty()) {
     FUZZ_CHECK(Same(whole, CallSettings{}), "no line gives the defaults");
     return;

@@ -114,6 +114,7 @@ uint16_t FileAttributes(const char* path, uint8_t* attributes) {
   return OnPath<real_platform::FileAttributes>("attributes", path, attributes);
 }
 uint16_t FileRestore(const char* path) { return OnPath<real_platform::FileRestore>("restore", path); }
+void FoundName(const char* path, char* out, uint16_t cap) { real_platform::FoundName(path, out, cap); }
 uint16_t FileResolveLink(const char* path, char* out, uint16_t cap) {
   return OnPath<real_platform::FileResolveLink>("resolve", path, out, cap);
 }

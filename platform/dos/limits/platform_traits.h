@@ -29,9 +29,10 @@ inline constexpr bool TellsNewDirectory = false;
 // least code.
 inline constexpr bool LineTakesRuns = false;
 
-// A record of PHONE.DEL gets no number in its header: the door spends no bytes on reading the file
-// for the last one. Its number is the one before it plus one, as every reader counts.
-inline constexpr bool NumbersDeletedRecords = false;
+// A record of PHONE.DEL gets neither its number nor the node in its header: the door spends no bytes on
+// reading the file for the last number, nor on writing a number at all. Its number is the one before
+// it plus one, as every reader counts; the node is written unknown.
+inline constexpr bool FullDeletedHeaders = false;
 
 // No change log: --log is not taken here, and the door spends no bytes on the call's record.
 inline constexpr bool KeepsChangeLog = false;

@@ -32,8 +32,9 @@ inline constexpr bool TellsNewDirectory = true;
 // The line gathers what it is handed and takes runs at once: a listing row goes to it as one text.
 inline constexpr bool LineTakesRuns = true;
 
-// A record of PHONE.DEL gets its number in its header, read from the file as the last one plus one.
-inline constexpr bool NumbersDeletedRecords = true;
+// A record of PHONE.DEL gets its number in its header, read from the file as the last one plus one,
+// and the node.
+inline constexpr bool FullDeletedHeaders = true;
 
 // With --log the door writes the call's record: its start, each add and delete, and its end.
 inline constexpr bool KeepsChangeLog = true;
