@@ -40,6 +40,10 @@ BoundedText<N> UpperText(BoundedText<N> text) {
 DirectoryLine ComposeEntryLine(const DirectoryEntry& entry);
 DirectoryEntry SplitEntryLine(const DirectoryLine& line);
 
+// The attributes of the directory file or its folder at path, as FileAttributes gives them; a file
+// system that does not answer ends the program with the run-time report, never taken for no file.
+uint16_t DirectoryAttributes(const char* path, uint8_t* attributes);
+
 // The directory file by DirectoryPath. False when it cannot be opened: that opening is handled.
 bool OpenDirectoryForReading(TextFile& file);
 // For reading and writing. False when there is no file; any other failure is the run-time report, as a
