@@ -24,10 +24,6 @@
 //   drive idle SECS -C DIR [-C DIR]... [-E NAME=VALUE]... -- PROGRAM ARG...
 //     one program in each DIR, all waiting at the first menu; the wake-ups (voluntary context
 //     switches) and the CPU time of every thread of them over SECS, then "7" to each
-//
-//   drive sleeps COUNT MS
-//     the CPU time of COUNT delays of MS milliseconds each, slept as the door sleeps its prompts'
-//     polls: what those fixed waits cost a process on this machine
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -364,25 +360,6 @@ int Idle(int argc, char** argv) {
   return 0;
 }
 
-int Sleeps(int argc, char** argv) {
-  if (argc != 4) Fail("sleeps COUNT MS");
-  long count = std::atol(argv[2]), ms = std::atol(argv[3]);
-  rusage before{}, after{};
-  getrusage(RUSAGE_SELF, &before);
-  for (long i = 0; i < count; i++) {
-    timespec until{};
-    clock_gettime(CLOCK_MONOTONIC, &until);
-    until.tv_nsec += ms * 1000000L;
-    until.tv_sec += until.tv_nsec / 1000000000L;
-    until.tv_nsec %= 1000000000L;
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
-  }
-  getrusage(RUSAGE_SELF, &after);
-  std::printf("cpu_ms=%.1f\n", CpuMs(after) - CpuMs(before));
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -390,7 +367,6 @@ int main(int argc, char** argv) {
   if (mode == "call") return Call(argc, argv);
   if (mode == "start") return StartUp(argc, argv);
   if (mode == "time") return Time(argc, argv);
-  if (mode == "sleeps") return Sleeps(argc, argv);
   if (mode == "idle") return Idle(argc, argv);
-  Fail("usage: drive call|start|time|idle|sleeps ...");
+  Fail("usage: drive call|start|time|idle ...");
 }

@@ -37,7 +37,7 @@ void LogCallStart() {
   }
 }
 
-void LogAdd(const BoundedText<79>& line) {
+void LogAdd(const DirectoryLine& line) {
   if constexpr (platform::KeepsChangeLog) {
     char text[Room];
     Record(text, PutEscaped(PutText(text, "add: "), line.chars, line.Length()));

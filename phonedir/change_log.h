@@ -5,8 +5,9 @@
 // the record that counts; the log is the sysop's view of the calls, given up when it takes nothing.
 #pragma once
 #include "base/bounded_text.h"
+#include "phonedir/directory_file.h"
 
 void LogCallStart();
-void LogAdd(const BoundedText<79>& line);
+void LogAdd(const DirectoryLine& line);
 // After DeleteEntry: its count and record number (phonedir/deleted_file.h).
 void LogDelete(const BoundedText<20>& name);

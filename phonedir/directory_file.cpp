@@ -6,6 +6,7 @@
 #include "base/text_search.h"
 #include "phonedir/main.h"
 #include "platform/platform.h"
+#include "network_folders.h"
 
 constinit DirectoryEntry Entry;
 constinit DirectoryLine EntryLine;
@@ -102,6 +103,12 @@ DirectoryEntry SplitEntryLine(const DirectoryLine& line) {
   return entry;
 }
 
+uint16_t DirectoryAttributes(const char* path, uint8_t* attributes) {
+  uint16_t error = platform::FileAttributes(path, attributes);
+  if (platform::NetworkFolders && error == platform::ErrNotReady) RuntimeError(error, "opening PHONE.LST");
+  return error;
+}
+
 // A directory file that is there but cannot be read lists as none; the sysop hears why.
 bool OpenDirectoryForReading(TextFile& file) {
   uint16_t error = TextOpenRead(file, DirectoryPath.text, DirectoryLineEnds);
@@ -149,6 +156,8 @@ bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file)) {
   return false;
 }
 
+void ForgetDirectoryLock() { LockOpen = false; }
+
 // Called once the change is made, or none will be: neither failing undoes the change, and the lock
 // goes anyway (Linux frees it with the close; DOS tries the unlock again).
 void UnlockDirectory() {
@@ -173,11 +182,23 @@ bool OpenDirectoryForAppending(TextFile& file) {
   return true;
 }
 
-// Once the line is in (TextAppendLine has seen it there), the add is done: a close that fails after
-// it is no failure of the add, which a board or a caller would only make again.
-void WriteDirectoryLine(TextFile& file, const DirectoryLine& line) {
+// The lock is held from here to the caller's UnlockDirectory.
+uint16_t AppendUnderLock(TextFile& file, const DirectoryLine& line) {
   LockDirectory(file, OpenDirectoryForAppending);
-  CheckIo(TextAppendLine(file, line, DirectoryPath.text), "writing PHONE.LST");
+  return TextAppendLine(file, line, DirectoryPath.text);
+}
+
+// A handle that a network file system calls stale (another machine replaced the file) is given up,
+// and the append made again, once, from the lock on, where the file is opened afresh. Once the line is
+// in (TextAppendLine has seen it there), the add is done: a close that fails after it is no failure
+// of the add, which a board or a caller would only make again.
+void WriteDirectoryLine(TextFile& file, const DirectoryLine& line) {
+  uint16_t error = AppendUnderLock(file, line);
+  if (platform::NetworkFolders && error == platform::ErrInvalidHandle) {
+    UnlockDirectory();
+    error = AppendUnderLock(file, line);
+  }
+  CheckIo(error, "writing PHONE.LST");
   UnlockDirectory();
   (void)TextClose(file);
 }

@@ -46,8 +46,8 @@ tools=$build/bench-tools
 mkdir -p "$tools"
 c++ -std=c++20 -O2 -Wall -Wextra -o "$tools/drive" "$top/bench/drive.cpp"
 drive=$tools/drive
-for reference in listing-reference delete-reference page-floor; do
-  cc -O2 -Wall -Wextra -pthread -o "$tools/$reference" "$top/bench/$reference.c"
+for reference in listing-reference delete-reference; do
+  cc -O2 -Wall -Wextra -o "$tools/$reference" "$top/bench/$reference.c"
 done
 work=$(mktemp -d /tmp/phonedoor-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -94,7 +94,7 @@ row() { printf '| %s | %s | %s | %s |\n' "$@" >>"$work/table"; }
 
 # The door's part of a call: from the Enter that ends the caller's answer to the last byte of the
 # reply (marks 1 to 2), less the same call on a baseline file (10 entries unless told), which holds
-# the fixed 50-ms polls of the prompts and the screens around the work. CPU is the door's user and
+# the prompts and the screens around the work. CPU is the door's user and
 # system time, less the same.
 medians() {  # KIND SIZE -> "wall cpu rss pages received", medians of the runs (pages, received: the last)
   local kind=$1 size=$2 walls="" cpus="" rss="" pages="" received="" result
@@ -206,7 +206,7 @@ typed_ahead() {  # KEYS [SIZE]
   rm -rf "$node"
 }
 
-typed_row() {  # WHAT KEYS GOAL-SECONDS [SIZE]
+typed_row() {  # WHAT KEYS GOAL-MS [SIZE]
   local walls="" result bytes line_ms took
   for _ in $(seq "$runs"); do
     result=$(typed_ahead "$2" "${@:4}")
@@ -214,9 +214,9 @@ typed_row() {  # WHAT KEYS GOAL-SECONDS [SIZE]
   done
   bytes=$(( ${#2} + 1 ))
   line_ms=$(calc %.0f "$bytes * 10 * 1000 / 9600")
-  took=$(calc %.3f "$(median <<<"$walls") / 1000")
-  row "typed ahead at the menu, $(entries "$typed_size") entries: $1 ($bytes bytes)" "$took s" \
-    "the keys' own time at 9600 baud: $line_ms ms; goal <= $3 s" "$(ratio "$took" "$3") of the goal"
+  took=$(median <<<"$walls")
+  row "typed ahead at the menu, $(entries "$typed_size") entries: $1 ($bytes bytes)" "$(calc %.1f "$took") ms" \
+    "the keys' own time at 9600 baud: $line_ms ms; goal <= $3 ms" "$(calc %.3f "$took / $3") of the goal"
 }
 
 traced_call() {  # TRACE-FILE STRACE-OPTIONS CALL... : the call with the door under strace
@@ -237,46 +237,32 @@ idle_row() {  # NODES
 }
 
 # The CPU of a listing of the 1 % board ($matches rows of the file of $n entries) less that of one on
-# 10 entries; from 100,000 entries on one run, and none from 1,000,000: where a page's prompt waits
-# for its polls, the hundreds of pages take minutes of the caller's answers. Each page's prompt sleeps three 50-ms polls (before the "Y", after it, after the Enter):
-# fixed waits whose own CPU a process that only sleeps them shows, measured alongside and taken off.
-# The page floor goes further: bench/page-floor.c does a page's whole system work under the door's
-# fixed rules (the page's writes, the polls, the key's echo, a receiving thread) for as many pages of
-# the door's size, with no file and no rows; beyond it is what the door's own work costs.
-paged_cpu() {  # KIND -> "own_cpu_ms cpu_ms poll_cpu_ms polls pages floor_cpu_ms beyond_floor_cpu_ms"
-  local some_runs=$runs polls figures wall cpu rss pages base_rss page_bytes poll_cpu floor
+# 10 entries; one run from 100,000 entries on, and none from 1,000,000 (below): a door that waits
+# for a poll at each page's prompt takes minutes of the caller's answers for hundreds of pages.
+paged_cpu() {  # KIND -> "cpu_ms pages"
+  local some_runs=$runs figures wall cpu rss pages
   [ "$n" -lt 100000 ] || some_runs=1
-  polls=$((3 * (matches / 15)))
-  "$drive" sleeps "$polls" 50 >"$work/polls" &
   figures=$(runs=$some_runs net "$1" "$n")
-  wait $!
-  poll_cpu=$(field cpu_ms "$(cat "$work/polls")")
-  read -r wall cpu rss pages base_rss page_bytes <<<"$figures"
+  read -r wall cpu rss pages _ <<<"$figures"
   [ "$pages" -eq $((matches / 15)) ] || { echo "bench: $1 showed $pages pages for $matches matches" >&2; exit 1; }
-  figures=$(runs=$some_runs page_bytes=$page_bytes net floor_pages "$pages" 0)
-  read -r _ floor _ <<<"$figures"
-  echo "$(calc %.1f "$cpu - $poll_cpu") $cpu $poll_cpu $polls $pages $floor $(calc %.1f "$cpu - $floor")"
-}
-
-floor_pages() {  # PAGES ; page_bytes in $page_bytes
-  "$drive" call -C "$work" mark pages mark "wait:(M)enu or (E)xit? " type:E -- "$tools/page-floor" "$1" "$page_bytes"
+  echo "$cpu $pages"
 }
 
 # A 1 % listing: the door's CPU beside grep's count of the same text and the C program's listing.
 paged_row() {  # LABEL KIND MODE TEXT WHAT-THE-C-PROGRAM-DOES ; the file of $n entries in $file
-  local figures own cpu poll_cpu polls pages floor beyond gwall gcpu cwall ccpu
+  local figures cpu pages gwall gcpu cwall ccpu
   [ "$("$tools/listing-reference" "$3" "$4" "$file" | grep -c '')" -eq "$matches" ] ||
     { echo "bench: the reference $3 listing of $4 printed other than $matches rows" >&2; exit 1; }
   figures=$(paged_cpu "$2")
-  read -r own cpu poll_cpu polls pages floor beyond <<<"$figures"
+  read -r cpu pages <<<"$figures"
   figures=$(reference grep -c -F "$4" "$file")
   read -r gwall gcpu <<<"$figures"
   figures=$(reference "$tools/listing-reference" "$3" "$4" "$file")
   read -r cwall ccpu <<<"$figures"
   row "$1, 1 % matching ($(entries "$matches") rows, $((pages + 1)) pages), $(entries "$n") entries" \
-    "CPU $cpu ms in all; $own ms less the $polls page polls' $poll_cpu ms; $beyond ms beyond the page floor's $floor ms" \
+    "CPU $cpu ms" \
     "\`grep -c -F\` CPU $(calc %.1f "$gcpu") ms; C program that $5 CPU $(calc %.1f "$ccpu") ms" \
-    "$(ratio "$cpu" "$gcpu") grep, $(ratio "$cpu" "$ccpu") C in all; less the polls $(ratio "$own" "$gcpu") grep, $(ratio "$own" "$ccpu") C; beyond the floor $(ratio "$beyond" "$gcpu") grep, $(ratio "$beyond" "$ccpu") C"
+    "$(ratio "$cpu" "$gcpu") grep, $(ratio "$cpu" "$ccpu") C"
 }
 
 # A column listing of the five boards that every file holds, the baseline's too: their rows cancel,
@@ -302,9 +288,9 @@ echo "bench: measuring (sizes: $sizes; $runs run(s) of each)" >&2
 row "work" "phonedoor" "reference" "ratio"
 printf '|---|---|---|---|\n' >>"$work/table"
 
-typed_row "a search" "6|$doomed|m" 0.15
-typed_row "an add, its six answers and its Y" "1|TYPED AHEAD BOARD|N|212-555-0199|9600|24 HOURS|TANDNET|Y" 0.20 "$typed_size"
-typed_row "a listing of 100 pages, its 99 answers and M" "3$(printf '|Y%.0s' $(seq 99))|m" 1.0
+typed_row "a search" "6|$doomed|m" 150
+typed_row "an add, its six answers and its Y" "1|TYPED AHEAD BOARD|N|212-555-0199|9600|24 HOURS|TANDNET|Y" 200 "$typed_size"
+typed_row "a listing of 100 pages, its 99 answers and M" "3$(printf '|Y%.0s' $(seq 99))|m" 1000
 
 for n in $sizes; do
   echo "bench: $(entries "$n") entries" >&2
@@ -422,14 +408,9 @@ the door's reply, less the same call on a 10-entry file (for the delete, the del
 from it); its CPU is the door's user and system time less that call's. A reference's figures are
 likewise less the same program's over the 10-entry file, so that neither side's exec and start-up
 counts. The 1 % listings are compared by CPU time, as their wall time is mostly the caller's "Y" at
-each page, first in all; then less the three 50-ms polls a page's prompt sleeps where the door still
-sleeps them (their own cost measured by a process that only sleeps as many); then beyond the page
-floor, the CPU of a program that does only a page's system work under those fixed rules (the page's
-bytes to the line and the echo, the three polls, the key's echo, a receiving thread), for as many
-pages of the door's page size, with no file and no rows. The C programs (bench/) read the file in
-1-MiB blocks: the listing's prints the door's rows, the same bytes, once, on a pipe (the door sends
-them on the line and echoes them on its standard output); the delete's writes the kept runs straight
-from the read block. Reads and writes are counted by strace; the wake-ups of the waiting doors are
+each page. The C programs (bench/) read the file in 1-MiB blocks: the listing's prints the door's
+rows, the same bytes, once, on a pipe (the door sends them on the line and echoes them on its
+standard output); the delete's writes the kept runs straight from the read block. Reads and writes are counted by strace; the wake-ups of the waiting doors are
 their threads' voluntary context switches (/proc), and start-up is compared with a statically
 linked C program, as the door is linked.
 EOF

@@ -42,9 +42,9 @@ uint16_t WriteAt(platform::FileHandle handle, platform::FileOffset at, std::stri
 }
 
 // lead and the lines, from the second byte on, a block at a time, with a Ctrl-Z after them.
-uint16_t WriteRunAfterItsFirstByte(platform::FileHandle handle, std::string_view lead, const std::vector<BoundedText<79>>& lines) {
+uint16_t WriteRunAfterItsFirstByte(platform::FileHandle handle, std::string_view lead, const std::vector<DirectoryLine>& lines) {
   std::string block(lead);
-  for (const BoundedText<79>& line : lines) {
+  for (const DirectoryLine& line : lines) {
     block.append(reinterpret_cast<const char*>(line.chars), line.Length()).append("\r\n");
     if (&line == &lines.front()) block.erase(0, 1);
     if (block.size() >= TextBlockSize) {
@@ -58,7 +58,7 @@ uint16_t WriteRunAfterItsFirstByte(platform::FileHandle handle, std::string_view
 
 }  // namespace
 
-uint16_t AppendLines(TextFile& file, const std::vector<BoundedText<79>>& lines) {
+uint16_t AppendLines(TextFile& file, const std::vector<DirectoryLine>& lines) {
   platform::FileOffset size = 0, at = 0, length = 0;
   bool lineOpen = false;
   if (uint16_t error = platform::FileSize(file.handle, &size)) return error;
@@ -67,7 +67,7 @@ uint16_t AppendLines(TextFile& file, const std::vector<BoundedText<79>>& lines) 
   if (uint16_t error = SaveTail(file.handle, at, size, &saved)) return error;
   // A last line without its line end gets one first.
   std::string_view lead = lineOpen ? "\r\n" : "";
-  for (const BoundedText<79>& line : lines) length += line.Length() + 2;
+  for (const DirectoryLine& line : lines) length += line.Length() + 2;
   platform::FileOffset end = at + lead.size() + length;
   char first = lineOpen ? '\r' : static_cast<char>(lines[0].chars[0]);
   uint16_t error = WriteAt(file.handle, at, std::string(1, static_cast<char>(CtrlZ)));

@@ -10,9 +10,10 @@
 
 #include "base/bounded_text.h"
 #include "base/text_file.h"
+#include "phonedir/directory_file.h"
 
 namespace sysop {
 
-uint16_t AppendLines(TextFile& file, const std::vector<BoundedText<79>>& lines);
+uint16_t AppendLines(TextFile& file, const std::vector<DirectoryLine>& lines);
 
 }  // namespace sysop

@@ -60,7 +60,7 @@ bool ForEachEntry(const std::function<void(const DirectoryEntry&)>& take) {
       RuntimeError(platform::ErrAccessDenied, "opening PHONE.LST");
     return false;
   }
-  BoundedText<79> line;
+  DirectoryLine line;
   while (!DirectoryAtEnd(file)) {
     ReadDirectoryLine(file, line);
     take(SplitEntryLine(line));

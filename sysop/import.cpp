@@ -91,13 +91,13 @@ bool TakeLocalMark(std::string& phone) {
 }
 
 // Takes out of lines those whose number PHONE.LST holds now or an earlier line holds; how many.
-size_t SkipKnownNumbers(std::vector<BoundedText<79>>& lines) {
+size_t SkipKnownNumbers(std::vector<DirectoryLine>& lines) {
   std::unordered_set<uint64_t> numbers;
   ForEachEntry([&](const DirectoryEntry& entry) {
     if (auto key = PhoneNumberKey(entry.Phone)) numbers.insert(*key);
   });
   size_t before = lines.size();
-  std::erase_if(lines, [&](const BoundedText<79>& line) {
+  std::erase_if(lines, [&](const DirectoryLine& line) {
     auto key = PhoneNumberKey(SplitEntryLine(line).Phone);
     return key && !numbers.insert(*key).second;
   });
@@ -105,7 +105,7 @@ size_t SkipKnownNumbers(std::vector<BoundedText<79>>& lines) {
 }
 
 // Under the lock, so that no add comes between the numbers read and the lines written.
-size_t StoreImport(std::vector<BoundedText<79>>& lines) {
+size_t StoreImport(std::vector<DirectoryLine>& lines) {
   TextFile file;
   OpenDirectoryForAppending(file);
   LockDirectory(file, OpenDirectoryForAppending);
@@ -128,7 +128,7 @@ bool ReadWholeFile(const std::string& path, std::string* text) {
 // The rows of the file in the stored form, each refusal told. The form is the header's: the
 // export's, or the plain one with a header of its own or none.
 struct Rows {
-  std::vector<BoundedText<79>> lines;
+  std::vector<DirectoryLine> lines;
   size_t refused = 0;
 };
 
@@ -227,7 +227,7 @@ int RunImport(Words& words) {
                 rows.refused + rows.lines.size());
     return 1;
   }
-  std::vector<BoundedText<79>>& lines = rows.lines;
+  std::vector<DirectoryLine>& lines = rows.lines;
   // A file of no rows changes nothing, not even a PHONE.LST that is not there yet.
   size_t skipped = dryRun || lines.empty() ? SkipKnownNumbers(lines) : StoreImport(lines);
   std::printf("%s: %s %zu, skipped %zu (number already there), refused 0, in %s\n", Shown(path).c_str(),

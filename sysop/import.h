@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/bounded_text.h"
+#include "phonedir/directory_file.h"
 #include "sysop/csv.h"
 
 namespace sysop {
@@ -23,7 +24,7 @@ int RunImport(Words& words);
 
 // A row brought into the stored form: the line an add would write, or why it cannot be stored.
 struct StoredRow {
-  BoundedText<79> line;
+  DirectoryLine line;
   std::string refusal;  // empty when the line is good
 };
 // The fields of a row of the form the header says (exportForm: with the local column).
