@@ -19,6 +19,7 @@
 #include "platform/posix/failure.h"
 #include "platform/posix/link_rule.h"
 #include "platform/posix/output.h"
+#include "platform/posix/retried.h"
 #include "platform/posix/shared_mount.h"
 #include "platform/posix/wake.h"
 
@@ -64,17 +65,7 @@ uint16_t ReadError(int error) {
                                                                    : uint16_t{platform::ErrDiskRead};
 }
 
-// A call that a signal cut short before it did anything is made again. A stop signal ends the door
-// before any call is made (wake.h): one that came meanwhile lets nothing more change.
-template <typename Call>
-auto Retried(Call call) {
-  decltype(call()) result;
-  do {
-    posix::EndIfStopped();
-    result = call();
-  } while (result < 0 && errno == EINTR);
-  return result;
-}
+using posix::Retried;
 
 // A network file system may find the name it looked up a moment ago replaced by another machine
 // (ESTALE, after the kernel's own second look): a fresh opening looks the name up again.

@@ -1,10 +1,12 @@
 // The door's rule for links on the way to a file; see link_rule.h.
 //
-// The walk looks at each part with statx beside the folder it holds open, reads a link's text with
-// readlinkat and looks again, so that the text read is the one of the link whose owner was checked.
-// The call itself then acts on the path written out with every link followed, which has no link left
-// on it, by the same system call and the same path the door would give without the rule (open, unlink,
-// rename), so that a tracer that fails the calls on one path still meets them.
+// The walk looks at each part by the path written out so far, as the door would look at the path
+// without the rule, and makes sure beside the folder it holds open that what it saw is what is there;
+// it reads a link's text with readlinkat and looks again, so that the text read is the one of the link
+// whose owner was checked. The call itself then acts on the path written out with every link
+// followed, which has no link left on it, by the same system call and the same path the door would
+// give without the rule (open, stat, unlink, rename), so that a tracer that fails the calls on one
+// path still meets them; an opening checks that what it opened is what lies in the folder.
 #include "platform/posix/link_rule.h"
 
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/posix/retried.h"
 
 namespace {
 
@@ -43,16 +46,10 @@ bool Trusted(uid_t owner) { return owner == 0 || owner == geteuid(); }
 
 int OpenFolder(int at, const char* name) { return openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }
 
-constexpr unsigned Looked = STATX_TYPE | STATX_UID | STATX_INO;
+// The part itself, a link not followed, beside the folder held open.
+int Look(int folder, const char* name, struct stat* status) { return fstatat(folder, name, status, AT_SYMLINK_NOFOLLOW); }
 
-// The part itself, a link not followed.
-int Look(int folder, const char* name, struct statx* status) {
-  return statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, Looked, status);
-}
-
-bool SameFile(const struct statx& a, const struct statx& b) {
-  return a.stx_ino == b.stx_ino && a.stx_dev_major == b.stx_dev_major && a.stx_dev_minor == b.stx_dev_minor;
-}
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_ino == b.st_ino && a.st_dev == b.st_dev; }
 
 // Told once for each link, however many calls of an operation meet it.
 constinit char ToldLink[PATH_MAX] = {};
@@ -89,15 +86,15 @@ class Walk {
       while (pending_[after] == '/') after++;
       bool lastPart = pending_[after] == '\0';
       if (lastPart && last == LastLink::Kept) return Done(part);
-      struct statx status;
-      if (Look(place_.folder, part, &status) < 0) return lastPart && errno == ENOENT ? Done(part) : errno;
-      int error = 0;
-      if (S_ISLNK(status.stx_mode)) {
+      struct stat status;
+      int error = LookByPath(part, &status);
+      if (error) return lastPart && error == ENOENT ? Done(part) : error;
+      if (S_ISLNK(status.st_mode)) {
         if (++hops > MostHops) return ELOOP;
         error = Follow(part, status, after, fix);
       } else if (lastPart) {
         return Done(part);
-      } else if (!S_ISDIR(status.stx_mode)) {
+      } else if (!S_ISDIR(status.st_mode)) {
         return ENOTDIR;
       } else {
         error = Enter(part, status, after);
@@ -119,6 +116,18 @@ class Walk {
     if (fromRoot) Show("/", "");
   }
 
+  // The part as the path written out so far names it, then the same beside the folder: 0, EAGAIN
+  // when they differ (a part on the way changed meanwhile), or the first look's errno.
+  int LookByPath(const char* part, struct stat* status) {
+    char path[PATH_MAX];
+    int n = std::snprintf(path, sizeof path, "%.*s%s", static_cast<int>(shown_), place_.path, part);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof path) return ENAMETOOLONG;
+    struct stat beside;
+    if (fstatat(AT_FDCWD, path, status, AT_SYMLINK_NOFOLLOW) < 0) return errno;
+    if (Look(place_.folder, part, &beside) < 0) return errno == ENOENT ? EAGAIN : errno;
+    return SameFile(*status, beside) ? 0 : EAGAIN;
+  }
+
   bool Show(const char* part, const char* after) {
     int n = std::snprintf(place_.path + shown_, sizeof place_.path - shown_, "%s%s", part, after);
     if (n < 0 || static_cast<size_t>(n) >= sizeof place_.path - shown_) return false;
@@ -132,13 +141,14 @@ class Walk {
   }
 
   // Into a folder: the one that was looked at, or none.
-  int Enter(const char* part, const struct statx& looked, size_t after) {
+  int Enter(const char* part, const struct stat& looked, size_t after) {
     int fd = OpenFolder(place_.folder, part);
-    struct statx status;
+    struct stat status;
     if (fd < 0) return errno == ELOOP || errno == ENOTDIR ? EAGAIN : errno;
-    if (statx(fd, "", AT_EMPTY_PATH, Looked, &status) < 0 || !SameFile(status, looked)) {
+    int error = fstat(fd, &status) < 0 ? errno : SameFile(status, looked) ? 0 : EAGAIN;
+    if (error) {
       close(fd);
-      return EAGAIN;
+      return error;
     }
     if (!Show(part, "/")) {
       close(fd);
@@ -152,18 +162,18 @@ class Walk {
 
   // The link's text takes its place in what is still to walk, once the link is known to be the one
   // looked at (a link never changes its text: another link took its name, or none did).
-  int Follow(const char* part, const struct statx& looked, size_t after, posix::LinkFix fix) {
+  int Follow(const char* part, const struct stat& looked, size_t after, posix::LinkFix fix) {
     char target[PATH_MAX];
     ssize_t length = readlinkat(place_.folder, part, target, sizeof target - 1);
-    struct statx again;
+    struct stat again;
     if (length < 0) return errno == EINVAL || errno == ENOENT ? EAGAIN : errno;
-    if (Look(place_.folder, part, &again) < 0 || !SameFile(again, looked) || again.stx_uid != looked.stx_uid)
+    if (Look(place_.folder, part, &again) < 0 || !SameFile(again, looked) || again.st_uid != looked.st_uid)
       return EAGAIN;
     target[length] = '\0';
-    if (!Trusted(looked.stx_uid)) {
+    if (!Trusted(looked.st_uid)) {
       char shown[PATH_MAX];
       std::snprintf(shown, sizeof shown, "%.*s%s", static_cast<int>(shown_), place_.path, part);
-      RefuseLink(shown, looked.stx_uid, target, fix);
+      RefuseLink(shown, looked.st_uid, target, fix);
       return EACCES;
     }
     char rest[sizeof pending_];
@@ -200,20 +210,14 @@ int AtPlace(const char* path, LastLink last, posix::LinkFix fix, Act act) {
   return result;
 }
 
-template <typename Call>
-int Retried(Call call) {
-  int result;
-  do result = call();
-  while (result < 0 && errno == EINTR);
-  return result;
-}
+using posix::Retried;
 
 // What was opened by the place's path is the file the walk found in its folder: no folder on the
 // path was swapped for a link since, nor the name taken by another file. EAGAIN, to look again, when
 // it is not.
 int CheckOpened(int fd, const Place& place) {
-  struct statx opened, there;
-  if (fd < 0 || statx(fd, "", AT_EMPTY_PATH, Looked, &opened) < 0) return fd;
+  struct stat opened, there;
+  if (fd < 0 || fstat(fd, &opened) < 0) return fd;
   if (Look(place.folder, place.name, &there) == 0 && SameFile(opened, there)) return fd;
   close(fd);
   errno = EAGAIN;
@@ -223,8 +227,8 @@ int CheckOpened(int fd, const Place& place) {
 // Whether the last part is now a link: the walk found none, and another user put one in its place.
 bool NowALink(const char* path) {
   return AtPlace(path, LastLink::Kept, nullptr, [](Place& place) {
-           struct statx status;
-           return Look(place.folder, place.name, &status) == 0 && S_ISLNK(status.stx_mode) ? 0 : -1;
+           struct stat status;
+           return Look(place.folder, place.name, &status) == 0 && S_ISLNK(status.st_mode) ? 0 : -1;
          }) == 0;
 }
 
