@@ -31,10 +31,13 @@ enum class LastLink : bool { Kept, Followed };
 
 // Where a path leads: its last folder, held open until Leave, and the name in it (which may not
 // exist). path is the same place written out, with every link followed put as where it leads.
+// status is the last part's, when the walk looked at it (an existing file that is no link).
 struct Place {
   int folder = -1;
   char name[NAME_MAX + 1] = {};
   char path[PATH_MAX] = {};
+  struct stat status = {};
+  bool looked = false;
 };
 
 void Leave(Place& place) {
@@ -86,18 +89,22 @@ class Walk {
       while (pending_[after] == '/') after++;
       bool lastPart = pending_[after] == '\0';
       if (lastPart && last == LastLink::Kept) return Done(part);
+      // A folder is entered without a look of its own; only what is no folder is looked at.
+      int error = lastPart ? ELOOP : Enter(part, after);
+      if (error == 0) continue;
+      if (error != ELOOP && error != ENOTDIR) return error;
       struct stat status;
-      int error = LookByPath(part, &status);
+      error = LookByPath(part, &status);
       if (error) return lastPart && error == ENOENT ? Done(part) : error;
       if (S_ISLNK(status.st_mode)) {
         if (++hops > MostHops) return ELOOP;
         error = Follow(part, status, after, fix);
       } else if (lastPart) {
+        place_.status = status;
+        place_.looked = true;
         return Done(part);
-      } else if (!S_ISDIR(status.st_mode)) {
-        return ENOTDIR;
       } else {
-        error = Enter(part, status, after);
+        error = S_ISDIR(status.st_mode) ? EAGAIN : ENOTDIR;
       }
       // A part that changed while it was looked at is looked at again.
       if (error == EAGAIN && ++looks < MostLooks) continue;
@@ -116,16 +123,13 @@ class Walk {
     if (fromRoot) Show("/", "");
   }
 
-  // The part as the path written out so far names it, then the same beside the folder: 0, EAGAIN
-  // when they differ (a part on the way changed meanwhile), or the first look's errno.
+  // The part as the path written out so far names it: 0 or the look's errno. A link is looked at
+  // again beside the folder before it is followed, and an opening checks what it opened.
   int LookByPath(const char* part, struct stat* status) {
     char path[PATH_MAX];
     int n = std::snprintf(path, sizeof path, "%.*s%s", static_cast<int>(shown_), place_.path, part);
     if (n < 0 || static_cast<size_t>(n) >= sizeof path) return ENAMETOOLONG;
-    struct stat beside;
-    if (fstatat(AT_FDCWD, path, status, AT_SYMLINK_NOFOLLOW) < 0) return errno;
-    if (Look(place_.folder, part, &beside) < 0) return errno == ENOENT ? EAGAIN : errno;
-    return SameFile(*status, beside) ? 0 : EAGAIN;
+    return fstatat(AT_FDCWD, path, status, AT_SYMLINK_NOFOLLOW) < 0 ? errno : 0;
   }
 
   bool Show(const char* part, const char* after) {
@@ -140,16 +144,10 @@ class Walk {
     return Show(name, "") ? 0 : ENAMETOOLONG;
   }
 
-  // Into a folder: the one that was looked at, or none.
-  int Enter(const char* part, const struct stat& looked, size_t after) {
+  // Into a folder that is no link (O_NOFOLLOW): ELOOP for a link, ENOTDIR for any other file.
+  int Enter(const char* part, size_t after) {
     int fd = OpenFolder(place_.folder, part);
-    struct stat status;
-    if (fd < 0) return errno == ELOOP || errno == ENOTDIR ? EAGAIN : errno;
-    int error = fstat(fd, &status) < 0 ? errno : SameFile(status, looked) ? 0 : EAGAIN;
-    if (error) {
-      close(fd);
-      return error;
-    }
+    if (fd < 0) return errno;
     if (!Show(part, "/")) {
       close(fd);
       return ENAMETOOLONG;
@@ -256,8 +254,11 @@ int OpenOwned(const char* path, int flags, mode_t mode, LinkFix fix) {
 
 int StatOwned(const char* path, struct stat* status, LinkFix fix) {
   for (int looks = 0; looks < MostLooks; looks++) {
-    int result = AtPlace(path, LastLink::Followed, fix,
-                         [&](Place& place) { return fstatat(place.folder, place.name, status, AT_SYMLINK_NOFOLLOW); });
+    int result = AtPlace(path, LastLink::Followed, fix, [&](Place& place) {
+      if (!place.looked) return fstatat(place.folder, place.name, status, AT_SYMLINK_NOFOLLOW);
+      *status = place.status;
+      return 0;
+    });
     if (result < 0 || !S_ISLNK(status->st_mode)) return result;
   }
   errno = ELOOP;
