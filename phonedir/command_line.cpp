@@ -3,6 +3,7 @@
 
 #include "base/console_note.h"
 #include "door/drop_file.h"
+#include "phonedir/directory_file.h"
 #include "phonedir/main.h"
 #include "platform/platform.h"
 
@@ -83,7 +84,7 @@ void TakeDirectory(const char* value, uint16_t length) {
   uint8_t attributes = 0;
   const char* why = TooLong;
   if (length <= FilePath::Capacity) {
-    bool there = platform::FileAttributes(value, &attributes) == 0;
+    bool there = DirectoryAttributes(value, &attributes) == 0;
     if (there && attributes & platform::AttrDirectory) {
       if (JoinFilePath(DirectoryArgument, value, length, DirectoryName)) return;
     } else if (NameIs(value + platform::FolderLength(value), DirectoryName) && (there || FolderOfPathExists(value))) {

@@ -12,6 +12,7 @@
 #include "phonedir/directory_file.h"
 #include "phonedir/main.h"
 #include "platform/platform.h"
+#include "network_folders.h"
 
 namespace {
 
@@ -44,11 +45,22 @@ void CreateWorkFile() {
   platform::SetCleanupHook(RemoveWorkFile);
 }
 
+// A network file system calls the directory file's handle stale when another machine replaced the
+// file: the pass ends there, as at the end of the data, and starts again from the beginning, once.
+constinit bool PassStale = false;
+constinit bool StartedAgain = false;
+
+bool ReadFailed(uint16_t error) {
+  if (platform::NetworkFolders && !StartedAgain && error == platform::ErrInvalidHandle) PassStale = true;
+  else CheckDelete(error, "reading PHONE.LST");
+  return PassStale;
+}
+
 // The next piece of the current line, into the line buffer.
 bool ReadPiece() {
   uint16_t length = 0;
   bool lineEnded = false;
-  CheckDelete(TextReadPiece(Directory, EntryLine.chars, EntryLine.Capacity, &length, &lineEnded), "reading PHONE.LST");
+  if (ReadFailed(TextReadPiece(Directory, EntryLine.chars, EntryLine.Capacity, &length, &lineEnded))) return true;
   EntryLine.length = static_cast<uint8_t>(length);
   return lineEnded;
 }
@@ -67,8 +79,7 @@ void CarryOverWrittenLines(const BoundedText<NameWidth>& key) {
   for (;;) {
     const uint8_t* run = nullptr;
     platform::ByteCount count = 0;
-    CheckDelete(TextTakeWrittenLinesWithout(Directory, key.chars, NameWidth, &run, &count), "reading PHONE.LST");
-    if (count == 0) return;
+    if (ReadFailed(TextTakeWrittenLinesWithout(Directory, key.chars, NameWidth, &run, &count)) || count == 0) return;
     CheckDelete(TextWrite(Work, run, count), "writing TEMP.lst");
   }
 }
@@ -90,8 +101,20 @@ void CarryOverLine(const BoundedText<NameWidth>& key) {
 
 bool DirectoryAtItsEnd() {
   bool atEnd = false;
-  CheckDelete(TextAtEnd(Directory, &atEnd), "reading PHONE.LST");
-  return atEnd;
+  return ReadFailed(TextAtEnd(Directory, &atEnd)) || atEnd;
+}
+
+// The stale handle has nothing to lose; the work file and the record so far go, and the pass that
+// starts again makes them anew.
+void GiveUpPass() {
+  StartedAgain = true;
+  PassStale = false;
+  (void)TextClose(Directory);
+  (void)TextClose(Work);
+  RemoveWorkFile();
+  DropDeletedRecord();
+  platform::SetCleanupHook(nullptr);
+  UnlockDirectory();
 }
 
 // A rename would replace a read-only file that the system itself refuses to delete: refuse it too.
@@ -101,12 +124,10 @@ uint16_t CheckWritable() {
   return attributes & platform::AttrReadOnly ? platform::ErrAccessDenied : platform::ErrNone;
 }
 
-}  // namespace
-
 // The lock is held from the first line read to the rename: another node's add or delete waits, and
 // then works on the new file. The lock file is not the directory file, which is closed before the
 // rename. A directory file reached through a link is replaced where it lies.
-void DeleteEntry(BoundedText<NameWidth> name) {
+void DeletePass(BoundedText<NameWidth>& name) {
   ResetDeletedRecord();
   if (!OpenDirectoryForChange(Directory) || !LockDirectory(Directory, OpenDirectoryForChange)) return;
   CheckDelete(platform::FileResolveLink(DirectoryPath.text, DirectoryFileName.text, sizeof DirectoryFileName.text),
@@ -115,6 +136,10 @@ void DeleteEntry(BoundedText<NameWidth> name) {
   CreateWorkFile();
   name.PadTo(NameWidth);
   while (!DirectoryAtItsEnd()) CarryOverLine(name);
+  if (platform::NetworkFolders && PassStale) {
+    GiveUpPass();
+    return DeletePass(name);
+  }
   // The removed lines are on the disk in PHONE.DEL before they leave the directory file.
   SaveDeletedRecord();
   // On the disk before the rename, so that no crash can leave a directory file with lines missing.
@@ -129,6 +154,13 @@ void DeleteEntry(BoundedText<NameWidth> name) {
   platform::SetCleanupHook(nullptr);
   CloseDeletedRecord();
   UnlockDirectory();
+}
+
+}  // namespace
+
+void DeleteEntry(BoundedText<NameWidth> name) {
+  if (platform::NetworkFolders) StartedAgain = false;
+  DeletePass(name);
 }
 
 void AskAndDeleteEntry() {

@@ -24,6 +24,8 @@ void ResetDeletedRecord();
 TextFile& DeletedLinesFile();
 // A failure while a delete runs: its record, if it has one, is cut off again, then the run-time report.
 void CheckDelete(uint16_t error, const char* where);
+// A delete's pass that starts again from the beginning: its record so far is cut off again.
+void DropDeletedRecord();
 // Before the replace: the record on the disk and its size checked.
 void SaveDeletedRecord();
 // After the replace: the record stands for good, and the file is closed.

@@ -6,6 +6,7 @@
 #include "base/text_search.h"
 #include "phonedir/main.h"
 #include "platform/platform.h"
+#include "network_folders.h"
 
 constinit DirectoryEntry Entry;
 constinit DirectoryLine EntryLine;
@@ -93,6 +94,12 @@ DirectoryEntry SplitEntryLine(const DirectoryLine& line) {
   return entry;
 }
 
+uint16_t DirectoryAttributes(const char* path, uint8_t* attributes) {
+  uint16_t error = platform::FileAttributes(path, attributes);
+  if (platform::NetworkFolders && error == platform::ErrNotReady) RuntimeError(error, "opening PHONE.LST");
+  return error;
+}
+
 // A directory file that is there but cannot be read lists as none; the sysop hears why.
 bool OpenDirectoryForReading(TextFile& file) {
   uint16_t error = TextOpenRead(file, DirectoryPath.text, DirectoryLineEnds);
@@ -137,6 +144,8 @@ bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file)) {
   return false;
 }
 
+void ForgetDirectoryLock() { LockOpen = false; }
+
 void UnlockDirectory() {
   CheckIo(platform::FileUnlock(LockFile), "locking PHONE.LST");
   LockOpen = false;
@@ -159,9 +168,21 @@ bool OpenDirectoryForAppending(TextFile& file) {
   return true;
 }
 
-void WriteDirectoryLine(TextFile& file, const DirectoryLine& line) {
+// The lock is held from here to the caller's UnlockDirectory.
+uint16_t AppendUnderLock(TextFile& file, const DirectoryLine& line) {
   LockDirectory(file, OpenDirectoryForAppending);
-  CheckIo(TextAppendLine(file, line, DirectoryPath.text), "writing PHONE.LST");
+  return TextAppendLine(file, line, DirectoryPath.text);
+}
+
+// A handle that a network file system calls stale (another machine replaced the file) is given up,
+// and the append made again, once, from the lock on, where the file is opened afresh.
+void WriteDirectoryLine(TextFile& file, const DirectoryLine& line) {
+  uint16_t error = AppendUnderLock(file, line);
+  if (platform::NetworkFolders && error == platform::ErrInvalidHandle) {
+    UnlockDirectory();
+    error = AppendUnderLock(file, line);
+  }
+  CheckIo(error, "writing PHONE.LST");
   UnlockDirectory();
 }
 

@@ -40,6 +40,10 @@ BoundedText<N> UpperText(BoundedText<N> text) {
 DirectoryLine ComposeEntryLine(const DirectoryEntry& entry);
 DirectoryEntry SplitEntryLine(const DirectoryLine& line);
 
+// The attributes of the directory file or its folder at path, as FileAttributes gives them; a file
+// system that does not answer ends the program with the run-time report, never taken for no file.
+uint16_t DirectoryAttributes(const char* path, uint8_t* attributes);
+
 // The directory file by DirectoryPath. False when it cannot be opened: that opening is handled.
 bool OpenDirectoryForReading(TextFile& file);
 // For reading and writing. False when there is no file; any other failure is the run-time report, as a
@@ -67,6 +71,9 @@ bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file));
 // the caller has typed anything.
 void OpenDirectoryLock();
 void UnlockDirectory();
+// The call has found its directory file and holds no lock file of it yet (a lock file is held only
+// from an add's first question to its end, and closed with the program).
+void ForgetDirectoryLock();
 
 // Opens the file for appending, creating it when it is missing (where a link points, when the path is
 // a link to a file not made yet); nothing in it changes yet.

@@ -9,6 +9,7 @@
 #include "phonedir/change_log.h"
 #include "phonedir/command_line.h"
 #include "phonedir/delete_entry.h"
+#include "phonedir/directory_file.h"
 #include "phonedir/listings.h"
 #include "platform/platform.h"
 
@@ -40,7 +41,7 @@ static_assert(sizeof Notice - 1 == 34, "the notice keeps banner line 4 at 69 col
 
 bool IsFoundFile(const char* path) {
   uint8_t attributes = 0;
-  if (platform::FileAttributes(path, &attributes) != 0) return false;
+  if (DirectoryAttributes(path, &attributes) != 0) return false;
   return (attributes & (platform::AttrDirectory | platform::AttrVolume)) == 0;
 }
 
@@ -92,6 +93,7 @@ void SendNoticeLine(const BoundedText<255>& lead, const BoundedText<255>& trail)
 // A backup in the current directory is a node's own leftover more often than the shared file: it
 // counts only when no folder of PATH holds the file or its backup.
 void LocateDirectory() {
+  ForgetDirectoryLock();
   if (UseDirectoryArgument()) return;
   DirectoryPath = FilePath(DirectoryName);
   if (IsFoundFile(DirectoryName)) return;

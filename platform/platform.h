@@ -22,6 +22,7 @@ enum : uint16_t {
   ErrAccessDenied = 5,
   ErrInvalidHandle = 6,
   ErrNotSameDevice = 17,
+  ErrNotReady = 21,  // Linux: a network file system that does not answer
   ErrLockViolation = 33,
   ErrFileExists = 80,
   ErrDiskRead = 100,
@@ -140,6 +141,10 @@ using FileHandle = int16_t;
 
 enum : uint8_t { AttrReadOnly = 0x01, AttrVolume = 0x08, AttrDirectory = 0x10 };
 
+// The file calls act on a file as its file system holds it now. On a network mount (Linux) that is
+// the server's copy, not a cache's: an opening and a size ask the server, and so does every read
+// after an opening or after FileIsNamed found the file named. A handle whose file another machine
+// replaced gives ErrInvalidHandle; a file system that does not answer, ErrNotReady.
 [[nodiscard]] uint16_t FileOpenRead(const char* path, FileHandle* handle);
 [[nodiscard]] uint16_t FileOpenReadWrite(const char* path, FileHandle* handle);
 // A new, empty file; an existing one of the same name is emptied.
@@ -221,7 +226,9 @@ struct Line {
   // One read of the modem status lines: ClearToSend and CarrierDetect, in the 8250's bits.
   uint8_t (*modemStatus)();
   bool (*transmitterReady)();       // one read of "transmitter holding register empty"
-  void (*send)(uint8_t byte);
+  // False when the byte did not go: the carrier was gone as it was to be written (a UART's last look
+  // at DCD and its write are one step).
+  bool (*send)(uint8_t byte);
   // Sends the longest head of a run whose every byte the line takes at once, its handshake met with
   // nothing to raise or read (a socket with room in its buffer), and returns its length. A line that
   // raises and reads its wires for every byte (a UART, a serial device) sends none and returns 0.

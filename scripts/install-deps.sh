@@ -4,7 +4,7 @@
 # apt-get's output goes to a log, which a failure names.
 #   install-deps.sh [PACKAGE...]
 set -eu
-packages="${*:-cmake g++ g++-multilib libgtest-dev libgmock-dev socat expect telnet tmux tio dpkg-dev file lintian man-db dosbox strace clang-14 libclang-rt-14-dev chromium}"
+packages="${*:-cmake g++ g++-multilib libgtest-dev libgmock-dev socat expect telnet tmux tio dpkg-dev file lintian man-db dosbox strace clang-14 libclang-rt-14-dev chromium glusterfs-server glusterfs-client iproute2 util-linux}"
 missing=""
 for package in $packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"

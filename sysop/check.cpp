@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "door/caller_link.h"
@@ -20,6 +21,7 @@
 #include "phonedir/command_line.h"
 #include "phonedir/main.h"
 #include "platform/posix/line_connect.h"
+#include "platform/posix/shared_mount.h"
 #include "sysop/directory.h"
 #include "sysop/shown.h"
 #include "sysop/words.h"
@@ -173,10 +175,49 @@ void CheckFolder(const std::string& folder, const std::string& what, Findings& f
   findings.Ok("files can be made in " + shown);
 }
 
+// The type /proc/self/mountinfo gives the mount that holds path (fuse.glusterfs, nfs4): the one of
+// the longest mount point that path lies under.
+std::string MountType(const std::string& path) {
+  std::ifstream mounts("/proc/self/mountinfo");
+  std::string best, type;
+  for (std::string entry; std::getline(mounts, entry);) {
+    std::istringstream fields(entry);
+    std::string id, parent, device, root, point, word;
+    fields >> id >> parent >> device >> root >> point;
+    while (fields >> word && word != "-") {
+    }
+    fields >> word;
+    bool under = path.compare(0, point.size(), point) == 0 &&
+                 (point == "/" || path.size() == point.size() || path[point.size()] == '/');
+    if (under && point.size() >= best.size()) {
+      best = point;
+      type = word;
+    }
+  }
+  return type;
+}
+
+// A folder that other machines share: what the door cannot see of its settings from here.
+void CheckSharedMount(const std::string& folder, Findings& findings) {
+  std::string resolved = Resolved(folder.empty() ? "." : folder);
+  const char* kind = posix::SharedMountKindOf(resolved.c_str());
+  if (kind == nullptr) return;
+  std::string type = MountType(resolved), on = std::string(kind) + " mount (" + Shown(type) + ")";
+  findings.Note("the directory's folder is on a " + on + ": nodes on several machines may share it, Linux nodes only "
+                "(DOS nodes take no lock there); the door asks the server for the size and data under the lock");
+  if (type == "fuse.glusterfs")
+    findings.Warn("the volume's own caches cannot be seen from here: see that performance.quick-read, "
+                  "performance.stat-prefetch and performance.open-behind are off (gluster volume get VOLUME all)");
+  else
+    findings.Warn("its server's and client's caches cannot be seen from here, and this kind of mount was not tried: "
+                  "see the README's section on nodes on several machines before nodes share it");
+}
+
 void CheckDirectory(const DoorReading& reading, Findings& findings) {
   if (!reading.commandLine) return;
   std::string path = reading.directory, shown = Shown(path);
   DirectoryPath = FilePath(reading.directory);
+  CheckSharedMount(FolderOf(path), findings);
   if (access(path.c_str(), F_OK) != 0) {
     findings.Note("no PHONE.LST at " + shown + ": a call's first add makes it there");
     if (!reading.directoryNamed)

@@ -3,6 +3,7 @@
 // PHONE.LST is missing as written, door.sys or phone.lst in the same directory stands in for it.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "platform/platform.h"
 #include "platform/posix/failure.h"
 #include "platform/posix/output.h"
+#include "platform/posix/shared_mount.h"
 #include "platform/posix/wake.h"
 
 static_assert(platform::LongestPath == PATH_MAX - 1, "the core's paths are as long as the system's");
@@ -27,18 +29,36 @@ namespace {
 // Room for a path the system takes, with its NUL.
 using PathBuffer = char[PATH_MAX];
 
+// A network file system (or the FUSE daemon in front of one) that does not answer: the drive is not
+// ready, which is neither a missing file nor a refusal.
+bool NotAnswering(int error) {
+  switch (error) {
+    case ENOTCONN: case ETIMEDOUT: case EHOSTDOWN: case EHOSTUNREACH: case ENETDOWN: case ENETUNREACH:
+    case ENETRESET: case ECONNABORTED: case ECONNRESET: case ECONNREFUSED: case ENOLINK: case ECOMM: return true;
+    default: return false;
+  }
+}
+
 uint16_t DosError(int error, uint16_t otherwise) {
+  if (NotAnswering(error)) return platform::ErrNotReady;
   switch (error) {
     case ENOENT: return platform::ErrFileNotFound;
     case ENOTDIR: case ENAMETOOLONG: return platform::ErrPathNotFound;
     case EMFILE: case ENFILE: return platform::ErrTooManyOpenFiles;
     case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: return platform::ErrAccessDenied;
-    case EBADF: return platform::ErrInvalidHandle;
+    // A network file system's handle to a file that another machine replaced or removed.
+    case EBADF: case ESTALE: return platform::ErrInvalidHandle;
     case EXDEV: return platform::ErrNotSameDevice;
     case EEXIST: return platform::ErrFileExists;
     case ENOSPC: case EDQUOT: case EFBIG: case EIO: return platform::ErrDiskWrite;
     default: return otherwise;
   }
+}
+
+// A read fails as a read, unless its handle went bad or the file system does not answer.
+uint16_t ReadError(int error) {
+  return error == EBADF || error == ESTALE || NotAnswering(error) ? DosError(error, platform::ErrDiskRead)
+                                                                   : uint16_t{platform::ErrDiskRead};
 }
 
 // A call that a signal cut short before it did anything is made again. A stop signal ends the door
@@ -53,21 +73,44 @@ auto Retried(Call call) {
   return result;
 }
 
+// A network file system may find the name it looked up a moment ago replaced by another machine
+// (ESTALE, after the kernel's own second look): a fresh opening looks the name up again.
+constexpr int StaleOpenings = 3;
+
 int OpenDescriptor(const char* path, int flags) {
-  return Retried([=] { return open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666); });
+  int fd = -1;
+  for (int tries = StaleOpenings; tries-- > 0;) {
+    fd = Retried([=] { return open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666); });
+    if (fd >= 0 || errno != ESTALE) break;
+  }
+  return fd;
+}
+
+// The file's status as the file system holds it now: on a network mount the server's, never the
+// kernel's attribute cache, which keeps another machine's old size for a second.
+int FreshStatus(int fd, struct statx* status) {
+  return statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_TYPE | STATX_SIZE | STATX_NLINK | STATX_INO, status);
+}
+
+// On a mount that other machines write, pages cached by an earlier read may hold their old bytes,
+// even at the fresh size: they go, so that the reads from here on ask the server.
+void DropStalePages(int fd, const struct statx& status) {
+  if (posix::OnSharedMount(fd, makedev(status.stx_dev_major, status.stx_dev_minor)))
+    (void)posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
 }
 
 // Only a regular file is opened: a FIFO, a device or a link to one would hang the door or feed it for
 // ever. The opening itself never waits, and the descriptor blocks again once it is known to be a file.
 uint16_t TakeRegular(int fd, const char* path, platform::FileHandle* handle) {
-  struct stat status;
-  bool known = fstat(fd, &status) == 0;
-  if (!known || !S_ISREG(status.st_mode) || fcntl(fd, F_SETFL, 0) < 0) {
-    const char* reason = known && !S_ISREG(status.st_mode) ? "not a regular file" : nullptr;
+  struct statx status;
+  bool known = FreshStatus(fd, &status) == 0;
+  if (!known || !S_ISREG(status.stx_mode) || fcntl(fd, F_SETFL, 0) < 0) {
+    const char* reason = known && !S_ISREG(status.stx_mode) ? "not a regular file" : nullptr;
     posix::NoteFailure(platform::ErrAccessDenied, path, errno, reason);
     close(fd);
     return platform::ErrAccessDenied;
   }
+  DropStalePages(fd, status);
   *handle = static_cast<platform::FileHandle>(fd);
   return platform::ErrNone;
 }
@@ -203,7 +246,7 @@ uint16_t FileShareLike(FileHandle handle, const char* like) {
 
 uint16_t FileRead(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount* got) {
   ssize_t n = Retried([&] { return read(handle, buffer, count); });
-  if (n < 0) return posix::NoteFailure(errno == EBADF ? ErrInvalidHandle : ErrDiskRead, handle, errno);
+  if (n < 0) return posix::NoteFailure(ReadError(errno), handle, errno);
   *got = static_cast<ByteCount>(n);
   return ErrNone;
 }
@@ -220,9 +263,9 @@ uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, ByteCount count) {
 }
 
 uint16_t FileSize(FileHandle handle, FileOffset* size) {
-  struct stat status;
-  if (fstat(handle, &status) < 0) return posix::NoteFailure(DosError(errno, ErrDiskRead), handle, errno);
-  *size = static_cast<FileOffset>(status.st_size);
+  struct statx status;
+  if (FreshStatus(handle, &status) < 0) return posix::NoteFailure(DosError(errno, ErrDiskRead), handle, errno);
+  *size = static_cast<FileOffset>(status.stx_size);
   return ErrNone;
 }
 
@@ -240,7 +283,11 @@ uint16_t FileSync(FileHandle handle) {
   return Result(Retried([=] { return fsync(handle); }), ErrDiskWrite, handle);
 }
 
-uint16_t FileClose(FileHandle handle) { return Result(close(handle), ErrDiskWrite, handle); }
+// What the door writes it syncs and checks through a fresh opening before it closes; a handle that a
+// network file system calls stale at the close has lost nothing more.
+uint16_t FileClose(FileHandle handle) {
+  return Result(close(handle) < 0 && errno != ESTALE ? -1 : 0, ErrDiskWrite, handle);
+}
 
 uint16_t FileDelete(const char* path) { return Result(Retried([=] { return unlink(path); }), ErrAccessDenied, path); }
 
@@ -322,12 +369,22 @@ uint16_t FileLock(FileHandle handle) {
 
 uint16_t FileUnlock(FileHandle handle) { return Result(SetLock(handle, F_UNLCK), ErrLockViolation, handle); }
 
+// The path's own lookup may come from the kernel's entry cache, which on a network mount still names
+// a file that another machine has since replaced: the file on the handle, asked of the server, has
+// no name left then (or its handle is stale). Once the file is known to be the one named, the reads
+// that follow see the server's data.
 uint16_t FileIsNamed(FileHandle handle, const char* path, bool* same) {
   PathBuffer variant;
-  struct stat opened, named;
-  if (fstat(handle, &opened) < 0) return DosError(errno, ErrInvalidHandle);
-  *same = stat(ExistingName(path, variant), &named) == 0 && named.st_dev == opened.st_dev &&
-          named.st_ino == opened.st_ino;
+  struct statx opened;
+  struct stat named;
+  if (FreshStatus(handle, &opened) < 0) {
+    if (errno != ESTALE) return DosError(errno, ErrInvalidHandle);
+    *same = false;
+    return ErrNone;
+  }
+  *same = opened.stx_nlink > 0 && stat(ExistingName(path, variant), &named) == 0 &&
+          named.st_dev == makedev(opened.stx_dev_major, opened.stx_dev_minor) && named.st_ino == opened.stx_ino;
+  if (*same) DropStalePages(handle, opened);
   return ErrNone;
 }
 

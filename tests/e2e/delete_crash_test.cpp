@@ -1,6 +1,7 @@
 // The door killed outright at random moments while it deletes from a directory of 100,000 entries:
 // whenever it dies, PHONE.LST holds either every line it had or exactly the kept lines, and once it
-// holds the kept lines, PHONE.DEL holds every removed one: no line is in neither file.
+// holds the kept lines, PHONE.DEL holds every removed one: no line is in neither file. A delete done
+// again after a kill leaves one record that can be restored, whatever the killed one left.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -93,7 +94,23 @@ Clock::duration TimeADelete() {
 
 enum class Outcome { Old, OldWithWorkFile, Replaced, Broken };
 
-Outcome KillDuringADelete(std::chrono::microseconds after) {
+// Another node deletes the name again on what the killed one left: --deleted then offers the lines
+// once, and the killed record as not done.
+bool RetriedOnce(const Door& killed) {
+  Options options = OnTheDirectory();
+  if (killed.Exists("PHONE.DEL")) options.files["PHONE.DEL"] = killed.File("PHONE.DEL");
+  Door again(options);
+  StartDelete(again);
+  if (!again.WaitFor("What is the name? " + Doomed + "\r\n\r\n" + e2e::MenuScreen(true), 60000)) return false;
+  again.Type("7\r");
+  if (again.Finish(60000) != 0 || again.File("PHONE.LST") != TheDirectory().kept) return false;
+  std::string shown = e2e::RunSysop(again.Directory(), "--deleted").out;
+  size_t offered = 0;
+  for (size_t at = 0; (at = shown.find(" can be restored\n", at)) != std::string::npos; at++) offered++;
+  return offered == 1 && shown.starts_with("deleted " + std::string(killed.Exists("PHONE.DEL") && !killed.File("PHONE.DEL").empty() ? "2 " : "1 "));
+}
+
+Outcome KillDuringADelete(std::chrono::microseconds after, bool retry) {
   Door door(OnTheDirectory());
   StartDelete(door);
   std::this_thread::sleep_for(after);
@@ -102,6 +119,7 @@ Outcome KillDuringADelete(std::chrono::microseconds after) {
   std::string left = door.File("PHONE.LST");
   if (left == TheDirectory().kept) return RecordHolds(door, TheDirectory().removed) ? Outcome::Replaced : Outcome::Broken;
   if (left != TheDirectory().before || !RecordHolds(door, TheDirectory().removed, true)) return Outcome::Broken;
+  if (retry && !RetriedOnce(door)) return Outcome::Broken;
   return door.Exists("TEMP.lst") ? Outcome::OldWithWorkFile : Outcome::Old;
 }
 
@@ -132,7 +150,7 @@ TEST(DeleteCrashTest, PhoneListIsWholeWheneverTheDoorIsKilled) {
       std::mt19937 random(seed + w);
       std::uniform_int_distribution<long long> moment(0, window);
       for (int run = w; run < Kills; run += Workers)
-        counts[static_cast<int>(KillDuringADelete(std::chrono::microseconds(moment(random))))]++;
+        counts[static_cast<int>(KillDuringADelete(std::chrono::microseconds(moment(random)), run % 10 == 0))]++;
     });
   for (std::thread& t : workers) t.join();
   int old = counts[0], midway = counts[1], replaced = counts[2], broken = counts[3];

@@ -20,6 +20,8 @@ namespace {
 using e2e::Door;
 using e2e::Options;
 using e2e::Program;
+using e2e::RunSysop;
+using e2e::SysopRun;
 using expect::Lines;
 
 const std::string Alpha = expect::Stored({"ALPHA", "212-555-0001", "2400", "24 HOURS", "TANDNET"});
@@ -29,23 +31,6 @@ const std::string Central[] = {
     expect::Stored({"TANDNET CENTRAL", "212-555-4321", "14400", "WEEKENDS", "TANDNET"}),
     expect::Stored({"TANDNET CENTRAL", "*   555-0000", "300", "NIGHTS", ""}),
 };
-
-struct SysopRun {
-  int status;
-  std::string out;
-};
-
-// The Linux program as the sysop runs it on the node's folder, standard error left out.
-SysopRun Sysop(const std::string& folder, const std::string& words) {
-  std::string command = std::string(PHONEDOOR_BINARY) + " " + words + " --directory '" + folder + "' 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  SysopRun run{-1, ""};
-  char block[4096];
-  for (size_t got; (got = fread(block, 1, sizeof block, pipe)) > 0;) run.out.append(block, got);
-  int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
 
 // A call that deletes the name and leaves; what the caller received.
 std::string DeleteByCall(Door& door, const std::string& name) {
@@ -79,7 +64,7 @@ TEST_P(SafetyNetTest, ACallersDeleteIsShownAndRestoredOnceWhateverCameAfter) {
                 e2e::MenuScreen(true) + "7\r\n");
   EXPECT_EQ(door.File("PHONE.LST"), Lines({Alpha, Owl}));
 
-  SysopRun shown = Sysop(folder, "--deleted");
+  SysopRun shown = RunSysop(folder, "--deleted");
   EXPECT_EQ(shown.status, 0);
   EXPECT_TRUE(shown.out.starts_with("deleted 1 ")) << shown.out;
   const std::string who = linux ? " node 1 by Jo (Jo Caller)\n" : " node unknown by unknown\n";
@@ -95,14 +80,14 @@ TEST_P(SafetyNetTest, ACallersDeleteIsShownAndRestoredOnceWhateverCameAfter) {
   Door otherNode(other);
   DeleteByCall(otherNode, "NIGHT OWL");
 
-  SysopRun restored = Sysop(folder, "--restore 1");
+  SysopRun restored = RunSysop(folder, "--restore 1");
   EXPECT_EQ(restored.status, 0) << restored.out;
   EXPECT_EQ(door.File("PHONE.LST"), Lines({Alpha, Central[0], Central[1], Central[2]}));
-  SysopRun again = Sysop(folder, "--restore 1");
+  SysopRun again = RunSysop(folder, "--restore 1");
   EXPECT_EQ(again.status, 1);
   EXPECT_EQ(door.File("PHONE.LST"), Lines({Alpha, Central[0], Central[1], Central[2]}));
 
-  SysopRun after = Sysop(folder, "--deleted");
+  SysopRun after = RunSysop(folder, "--deleted");
   EXPECT_TRUE(after.out.starts_with("restored 3 ")) << after.out;
   EXPECT_NE(after.out.find("\n  3 lines, restored as record 3, "), std::string::npos) << after.out;
   EXPECT_NE(after.out.find("\n  1 line, can be restored\n    " + Owl + "\n"), std::string::npos) << after.out;

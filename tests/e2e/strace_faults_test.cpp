@@ -37,13 +37,21 @@ const Case Cases[] = {
     {"add", "PHONE.LST", "write", "ENOSPC", "1", 101},
     {"add", "PHONE.LST", "ftruncate", "EINTR", "1", 0},
     {"add", "PHONE.LST", "ftruncate", "EIO", "1", 101},
+    // A network file system: one that does not answer, and a file replaced by another machine.
+    {"add", "PHONE.LST", "openat", "ENOTCONN", "1", 21},
+    {"add", "PHONE.LST", "openat", "ESTALE", "1", 0},
+    {"add", "PHONE.LST", "read", "ESTALE", "1", 0},
+    {"add", "PHONE.LST", "read", "ESTALE", "1+", 6},
     {"delete", "PHONE.LST", "openat", "EIO", "1", 101},
     {"delete", "PHONE.LST", "openat", "EACCES", "1+", 5},
     {"delete", "PHONE.LST", "openat", "ELOOP", "1", 5},
     {"delete", "PHONE.LST", "openat", "EINTR", "1", 0},
+    {"delete", "PHONE.LST", "read", "ESTALE", "1", 0},
+    {"delete", "PHONE.LST", "read", "ESTALE", "1+", 6},
+    {"delete", "PHONE.LST", "read", "ETIMEDOUT", "1", 21},
     {"delete", "TEMP.lst", "unlink", "EINTR", "1", 0},
     {"delete", "TEMP.lst", "openat", "ENOSPC", "1", 101},
-    {"delete", "TEMP.lst", "fstat,newfstatat", "EIO", "1", 5},  // just after the file was made
+    {"delete", "TEMP.lst", "statx", "EIO", "1", 5},  // just after the file was made
     {"delete", "TEMP.lst", "write", "ENOSPC", "1", 101},
     {"delete", "TEMP.lst", "fsync", "EIO", "1", 101},
     {"delete", "TEMP.lst", "fsync", "EINTR", "1", 0},
@@ -88,6 +96,25 @@ TEST(StraceFaultsTest, EveryFailureKeepsTheDirectoryAndEveryEintrIsRetried) {
       EXPECT_EQ(after.substr(0, after.find('\x1a')), Data);
     }
     EXPECT_FALSE(door.Exists("TEMP.lst"));
+  }
+}
+
+// At start-up, a shared folder on a mount that does not answer is the drive-not-ready report, never
+// taken for no file: both where --directory names it and where the search finds it.
+TEST(StraceFaultsTest, AFolderThatDoesNotAnswerAtStartUpIsErrorTwentyOne) {
+  if (std::string why = strace::Unusable(); !why.empty()) GTEST_SKIP() << why;
+  for (bool named : {true, false}) {
+    SCOPED_TRACE(named ? "--directory" : "found along PATH");
+    e2e::Options options;
+    options.files["shared/PHONE.LST"] = Data;
+    options.pathFolders = {"shared"};
+    if (named) options.arguments = {"--directory", "shared"};
+    options.runUnder = strace::Failing(named ? "shared" : "shared/PHONE.LST", "newfstatat,stat,statx", "error=ENOTCONN");
+    Door door(options);
+    EXPECT_EQ(door.Finish(), 21);
+    // strace says first where the path it follows lies.
+    EXPECT_NE(door.errors.find(door.Message("Runtime error 021 at opening PHONE.LST.")), std::string::npos) << door.errors;
+    EXPECT_EQ(door.File("shared/PHONE.LST"), Data);
   }
 }
 

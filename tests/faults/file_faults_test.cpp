@@ -32,17 +32,19 @@ namespace fs = std::filesystem;
 constexpr uint16_t NotFound = platform::ErrFileNotFound, NoFolder = platform::ErrPathNotFound,
                    InvalidHandle = platform::ErrInvalidHandle, Denied = platform::ErrAccessDenied,
                    NotSameDevice = platform::ErrNotSameDevice, LockHeld = platform::ErrLockViolation,
-                   Exists = platform::ErrFileExists, ReadFault = platform::ErrDiskRead, DiskFull = platform::ErrDiskWrite;
+                   Exists = platform::ErrFileExists, ReadFault = platform::ErrDiskRead, DiskFull = platform::ErrDiskWrite,
+                   NotReady = platform::ErrNotReady;
 
-// What each call can fail with: not there, refused, a full disk, an I/O error.
+// What each call can fail with: not there, refused, a full disk, an I/O error, a network file system
+// that does not answer or calls the handle stale.
 const std::map<std::string, std::vector<uint16_t>> ErrorsOf = {
-    {"open for reading", {NotFound, NoFolder, Denied, ReadFault}},
-    {"open for writing", {NotFound, NoFolder, Denied, ReadFault}},
+    {"open for reading", {NotFound, NoFolder, Denied, ReadFault, NotReady}},
+    {"open for writing", {NotFound, NoFolder, Denied, ReadFault, NotReady}},
     {"create", {NoFolder, Denied, DiskFull}},
     {"create new", {NoFolder, Denied, Exists, DiskFull}},
     {"share like", {Denied}},
-    {"read", {ReadFault}},
-    {"write", {Denied, DiskFull}},
+    {"read", {ReadFault, InvalidHandle, NotReady}},
+    {"write", {Denied, DiskFull, NotReady}},
     {"size", {InvalidHandle, ReadFault}},
     {"seek", {InvalidHandle, ReadFault}},
     {"truncate", {Denied, DiskFull}},
@@ -52,7 +54,7 @@ const std::map<std::string, std::vector<uint16_t>> ErrorsOf = {
     {"rename", {NotFound, Denied, NotSameDevice, DiskFull}},
     {"attributes", {NotFound, Denied, ReadFault}},
     {"resolve", {NotFound, NoFolder, Denied}},
-    {"lock", {LockHeld, Denied}},
+    {"lock", {LockHeld, Denied, NotReady}},
     {"unlock", {LockHeld}},
     {"is named", {InvalidHandle, ReadFault}},
 };
@@ -233,6 +235,30 @@ TEST(FileFaultsTest, NoFailingFileCallLosesOrHalfMakesAChange) {
     }
   }
   std::printf("file faults: %d trials\n", trials);
+}
+
+// A network file system calls the directory file's handle stale once another machine has replaced
+// the file. Met once by a read of it under the lock, the change starts again from the lock and is
+// made, a delete recorded once. (Met from then on, it is one of the failures above.)
+TEST(FileFaultsTest, AStaleHandleUnderTheLockStartsTheChangeAgainOnce) {
+  for (const Operation& operation : Operations) {
+    if (operation.before == "missing") continue;
+    const std::vector<std::string> calls = Try(operation, 0, 0, false).made;
+    int restarts = 0;
+    for (size_t n = 1; n <= calls.size(); n++) {
+      if (calls[n - 1] != "read") continue;
+      SCOPED_TRACE(std::string(operation.what) + ": call " + std::to_string(n));
+      const Trial once = Try(operation, static_cast<int>(n), InvalidHandle, false);
+      // A read of another file (PHONE.DEL's numbers) fails as a read of that one.
+      if (std::count(once.made.begin() + static_cast<long>(n), once.made.end(), "lock") == 0) continue;
+      EXPECT_EQ(once.status, 0);
+      EXPECT_EQ(once.data, operation.changed);
+      EXPECT_EQ(once.deleted, operation.deletedChanged);
+      EXPECT_FALSE(once.workFileLeft);
+      restarts++;
+    }
+    EXPECT_GT(restarts, 0) << operation.what;
+  }
 }
 
 // Another node makes the lock file between this one's opening and its creation, and then it is gone

@@ -181,6 +181,17 @@ class LinuxLauncher : public Launcher {
 
 }  // namespace
 
+SysopRun RunSysop(const std::string& folder, const std::string& words) {
+  std::string command = std::string(PHONEDOOR_BINARY) + " " + words + " --directory '" + folder + "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  SysopRun run{-1, ""};
+  char block[4096];
+  for (size_t got; (got = fread(block, 1, sizeof block, pipe)) > 0;) run.out.append(block, got);
+  int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
 std::string Door32Sys(const std::string& commType, const std::string& handle, const std::string& emulation) {
   return commType + "\r\n" + handle + "\r\n38400\r\nBoard\r\n7\r\nJo Caller\r\nJo\r\n100\r\n45\r\n" + emulation + "\r\n1\r\n";
 }

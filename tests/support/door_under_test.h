@@ -67,6 +67,14 @@ class Launcher {
   virtual std::string Messages() = 0;
 };
 
+// The Linux program as the sysop runs one of its commands on a board's folder (words, then
+// --directory folder), from a shell: its exit status and standard output.
+struct SysopRun {
+  int status;
+  std::string out;
+};
+SysopRun RunSysop(const std::string& folder, const std::string& words);
+
 // A DOOR32.SYS: the comm type, the handle, 38400 baud, 45 minutes left and the emulation.
 std::string Door32Sys(const std::string& commType, const std::string& handle, const std::string& emulation = "1");
 

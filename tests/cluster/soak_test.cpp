@@ -1,0 +1,236 @@
+// Doors spread over the volume's mounts, each a random run of adds, deletes and listings for
+// PHONEDOOR_SOAK_SECONDS, while the cluster script may break the volume under them (a brick, a FUSE
+// client, a host's link). A door that meets a failure ends with its run-time report and a new one
+// takes the node. Afterwards the file, read through the first mount, holds every add that a door
+// accepted exactly once unless a delete took it, no name that a delete took, only whole lines, and no
+// work file is left. An add or a delete that ended in a report may have been made or not: an add of
+// it is there at most once.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <random>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/cluster/cluster_support.h"
+
+namespace {
+
+using e2e::Door;
+using Clock = std::chrono::steady_clock;
+
+constexpr int NodesPerMount = 3;
+constexpr int StartingBoards = 40;
+// Longer than any stall a partition brings (the ping timeout and a call's own wait after it).
+constexpr int CallBoundMs = 90000;
+
+struct Record {
+  std::mutex mutex;
+  std::set<std::string> accepted, uncertain;         // added names
+  std::map<std::string, std::string> when;           // an add or delete: its mount and second
+  std::set<std::string> deleted, uncertainDeletes;   // names
+  std::set<std::string> known, knownRows;            // every stored line that may be there, its row
+  std::map<std::string, int> errors;                 // run-time report numbers
+  int listings = 0, tornRows = 0;
+  Clock::time_point start = Clock::now();
+};
+
+std::string Since(const Record& run) {
+  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - run.start).count());
+}
+
+std::string NameOf(const std::string& stored) { return stored.substr(0, stored.find_last_not_of(' ', 19) + 1); }
+
+std::vector<std::string> SplitLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::istringstream in(bytes);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The numbers of the run-time reports among a door's messages.
+void CountReports(const std::string& messages, Record& run) {
+  static const std::regex report("Runtime error ([0-9]+) at");
+  for (auto it = std::sregex_iterator(messages.begin(), messages.end(), report); it != std::sregex_iterator(); ++it)
+    run.errors[(*it)[1]]++;
+}
+
+// The box around a listing's header.
+bool IsFrame(const std::string& row) { return row[0] == '\xDA' || row[0] == '\xB3' || row[0] == '\xC0'; }
+
+void Know(const std::string& stored, Record& run) {
+  run.known.insert(stored);
+  std::string row = nodes::Row(stored);
+  run.knownRows.insert(row.substr(0, row.size() - 2));
+}
+
+// Choice 3 through every page; false when the door ended or stalled. Each row must show a line that
+// some door wrote whole.
+bool ListAll(Door& door, Record& run) {
+  size_t start = door.received.size();
+  door.Type("3\r");
+  for (size_t from = start;;) {
+    auto until = Clock::now() + std::chrono::milliseconds(CallBoundMs);
+    size_t more, end;
+    while ((more = door.received.find("Continue (Y/N)? ", from)) == std::string::npos &&
+           (end = door.received.find("(M)enu or (E)xit? ", from)) == std::string::npos) {
+      if (Clock::now() > until || cluster::Ended(door)) return false;
+      door.WaitFor(std::string(1, '\0'), 50);
+    }
+    if (more != std::string::npos && (end = door.received.find("(M)enu or (E)xit? ", from)) > more) {
+      door.Type("y\r");
+      from = more + 1;
+      continue;
+    }
+    std::lock_guard<std::mutex> hold(run.mutex);
+    run.listings++;
+    for (const std::string& row : SplitLines(door.received.substr(start, end - start)))
+      if (row.size() > 60 && !IsFrame(row) && !run.knownRows.count(row)) run.tornRows++;
+    door.Type("m\r");
+    return true;
+  }
+}
+
+void RunNode(int node, size_t mount, unsigned seed, const cluster::VolumeFolder& folder, Clock::time_point until,
+             Record& run) {
+  std::mt19937 random(seed + static_cast<unsigned>(node));
+  std::vector<std::string> mine;  // this node's accepted adds, which only it deletes
+  int count = 0;
+  while (Clock::now() < until) {
+    Door door(folder.Node(mount));
+    bool alive = cluster::WaitForMenu(door, 1, CallBoundMs);
+    while (alive && Clock::now() < until) {
+      size_t menus = nodes::Count(door.received, nodes::MenuPrompt);
+      int kind = std::uniform_int_distribution<int>(0, 9)(random);
+      if (kind < 4) {
+        std::string name = "N" + std::to_string(node) + " A" + std::to_string(count++);
+        door.Type(nodes::AddKeys(name) + nodes::Confirm);
+        alive = cluster::WaitForMenu(door, menus + 1, CallBoundMs);
+        std::lock_guard<std::mutex> hold(run.mutex);
+        (alive ? run.accepted : run.uncertain).insert(name);
+        run.when[name] += " added on mount " + std::to_string(mount + 1) + " at " + Since(run) + " s";
+        if (alive) mine.push_back(name);
+      } else if (kind < 7) {
+        std::string name;
+        if (!mine.empty() && kind == 6) {
+          name = mine.back();
+          mine.pop_back();
+        } else {
+          name = "S" + std::to_string(std::uniform_int_distribution<int>(0, StartingBoards - 1)(random));
+        }
+        door.Type(nodes::DeleteKeys(name));
+        alive = cluster::WaitForMenu(door, menus + 1, CallBoundMs);
+        std::lock_guard<std::mutex> hold(run.mutex);
+        (alive ? run.deleted : run.uncertainDeletes).insert(name);
+        run.when[name] += std::string(alive ? " deleted" : " deleted maybe") + " on mount " + std::to_string(mount + 1) +
+                          " at " + Since(run) + " s";
+      } else {
+        alive = ListAll(door, run) && cluster::WaitForMenu(door, menus + 1, CallBoundMs);
+      }
+    }
+    if (alive) door.Type("7\r");
+    door.Finish(CallBoundMs);
+    std::lock_guard<std::mutex> hold(run.mutex);
+    CountReports(door.errors, run);
+    // A door that could not start (its mount gone) is not tried again at once.
+    if (!alive) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+}
+
+std::string Figures(const Record& run, int lost, int back, int torn, int twice) {
+  std::ostringstream out;
+  out << "adds accepted " << run.accepted.size() << " (ended in a report " << run.uncertain.size() << "), names deleted "
+      << run.deleted.size() << ", listings " << run.listings << "; accepted adds lost " << lost << ", deleted names back "
+      << back << ", lines twice " << twice << ", torn lines " << torn << ", torn rows listed " << run.tornRows
+      << "; door errors:";
+  int total = 0;
+  for (const auto& [number, times] : run.errors) {
+    out << " " << number << " x" << times;
+    total += times;
+  }
+  if (total == 0) out << " none";
+  return out.str();
+}
+
+TEST(SoakTest, DoorsOnEveryMountLoseNothing) {
+  std::vector<std::string> mounts = cluster::Mounts();
+  if (mounts.empty()) GTEST_SKIP() << "needs the volume of tests/cluster/cluster_test.sh";
+  const char* seconds = std::getenv("PHONEDOOR_SOAK_SECONDS");
+  auto until = Clock::now() + std::chrono::seconds(seconds ? std::atoi(seconds) : 120);
+
+  Record run;
+  std::vector<std::string> starting;
+  for (int i = 0; i < StartingBoards; i++) starting.push_back(nodes::Stored("S" + std::to_string(i)));
+  cluster::VolumeFolder folder(std::string("soak-") + (std::getenv("PHONEDOOR_SOAK_NAME") ?: "run"),
+                               expect::Lines(starting));
+  const unsigned seed = std::random_device()();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  for (const std::string& line : starting) Know(line, run);
+  for (int node = 0; node < NodesPerMount * static_cast<int>(mounts.size()); node++)
+    for (int op = 0; op < 2000; op++)
+      Know(nodes::Stored("N" + std::to_string(node) + " A" + std::to_string(op)), run);
+
+  std::vector<std::thread> doors;
+  for (int node = 0; node < NodesPerMount * static_cast<int>(mounts.size()); node++)
+    doors.emplace_back([&, node] { RunNode(node, static_cast<size_t>(node) % mounts.size(), seed, folder, until, run); });
+  for (std::thread& door : doors) door.join();
+
+  // After faults the volume heals first (the script says when), so that every mount reads one file.
+  if (const char* healed = std::getenv("PHONEDOOR_SOAK_HEALED")) {
+    auto wait = Clock::now() + std::chrono::seconds(300);
+    while (access(healed, F_OK) != 0 && Clock::now() < wait) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  std::string bytes = folder.PhoneList(0);
+  for (size_t mount = 1; mount < mounts.size(); mount++)
+    EXPECT_EQ(folder.PhoneList(mount), bytes) << "mount " << mount + 1 << " reads another file than mount 1";
+  std::map<std::string, int> times;
+  int torn = 0;
+  for (const std::string& line : SplitLines(bytes)) {
+    if (!run.known.count(line)) torn++;
+    times[NameOf(line)]++;
+  }
+  int lost = 0, back = 0, twice = 0;
+  std::string which;
+  auto missing = [&](const std::string& name, int& count) {
+    count++;
+    which += "\n  " + name + ":" + run.when[name];
+  };
+  std::vector<std::string> kept(run.accepted.begin(), run.accepted.end());
+  for (int i = 0; i < StartingBoards; i++) kept.push_back("S" + std::to_string(i));
+  for (const std::string& name : kept)
+    if (!run.deleted.count(name) && !run.uncertainDeletes.count(name) && times[name] == 0) missing(name, lost);
+  for (const auto& [name, count] : times)
+    if (count > 1) missing(name, twice);
+  for (const std::string& name : run.deleted)
+    if (times.count(name) && times[name] > 0) missing(name, back);
+  std::string figures = Figures(run, lost, back, torn, twice);
+  std::printf("%s%s\n", figures.c_str(), which.c_str());
+  RecordProperty("figures", figures);
+  EXPECT_GT(run.accepted.size(), 0u);
+  EXPECT_EQ(lost, 0) << figures;
+  EXPECT_EQ(back, 0) << figures;
+  EXPECT_EQ(twice, 0) << figures;
+  EXPECT_EQ(torn, 0) << figures;
+  EXPECT_EQ(run.tornRows, 0) << figures;
+  EXPECT_EQ(bytes.find('\0'), std::string::npos);
+  EXPECT_TRUE(bytes.empty() || bytes.substr(bytes.size() - 2) == "\r\n");
+  EXPECT_FALSE(folder.Has(0, "TEMP.lst")) << "a work file left";
+  if (!std::getenv("PHONEDOOR_SOAK_FAULTS")) {
+    EXPECT_TRUE(run.errors.empty()) << figures;
+  }
+}
+
+}  // namespace
