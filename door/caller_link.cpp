@@ -124,7 +124,7 @@ void TransmitByte(uint8_t byte) {
   if (ready) (void)ClearToSend();
   if (CarrierLost()) return;
   if (ready) {
-    if (!Settings.LocalFlag) line.send(byte);
+    if (!Settings.LocalFlag && !line.send(byte)) return;
     LocalEcho(byte);
     Taken();
     return;

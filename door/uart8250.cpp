@@ -154,10 +154,12 @@ bool TransmitterReady() { return Read(LineStatus) & HoldingEmpty; }
 
 // The last look at DCD and the write are one step that no interrupt comes between: a byte written
 // once the carrier is gone reaches the modem as a command.
-void Send(uint8_t byte) {
+bool Send(uint8_t byte) {
   pc::DisableInterrupts();
-  if (Read(ModemStatus) & platform::CarrierDetect) Write(TransmitterHolding, byte);
+  bool carrier = Read(ModemStatus) & platform::CarrierDetect;
+  if (carrier) Write(TransmitterHolding, byte);
   pc::EnableInterrupts();
+  return carrier;
 }
 
 // Every byte has its own write of the modem control register and its own status reads.

@@ -8,7 +8,6 @@
 
 namespace {
 
-
 constinit TextFile Deleted;
 constinit FilePath DeletedPath;
 // Where the file's data ended before this delete's record, which may be taken back while the file is
@@ -110,9 +109,7 @@ void SaveDeletedRecord() {
 }
 
 // The record was seen whole on the disk before the replace: a close that fails now undoes nothing.
-void CloseDeletedRecord() {
-  if (Deleted.open) (void)TextClose(Deleted);
-}
+void CloseDeletedRecord() { (void)TextClose(Deleted); }
 
 uint32_t DeletedRecordNumber() { return Lines ? Number : 0; }
 uint16_t DeletedLineCount() { return Lines; }

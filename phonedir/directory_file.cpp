@@ -143,6 +143,8 @@ bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file)) {
   return false;
 }
 
+void ForgetDirectoryLock() { LockOpen = false; }
+
 void UnlockDirectory() {
   CheckIo(platform::FileUnlock(LockFile), "locking PHONE.LST");
   LockOpen = false;

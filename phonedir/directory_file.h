@@ -71,6 +71,9 @@ bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file));
 // the caller has typed anything.
 void OpenDirectoryLock();
 void UnlockDirectory();
+// The call has found its directory file and holds no lock file of it yet (a lock file is held only
+// from an add's first question to its end, and closed with the program).
+void ForgetDirectoryLock();
 
 // Opens the file for appending, creating it when it is missing (where a link points, when the path is
 // a link to a file not made yet); nothing in it changes yet.

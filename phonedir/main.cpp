@@ -93,6 +93,7 @@ void SendNoticeLine(const BoundedText<255>& lead, const BoundedText<255>& trail)
 // A backup in the current directory is a node's own leftover more often than the shared file: it
 // counts only when no folder of PATH holds the file or its backup.
 void LocateDirectory() {
+  ForgetDirectoryLock();
   if (UseDirectoryArgument()) return;
   DirectoryPath = FilePath(DirectoryName);
   if (IsFoundFile(DirectoryName)) return;

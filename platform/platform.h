@@ -226,7 +226,9 @@ struct Line {
   // One read of the modem status lines: ClearToSend and CarrierDetect, in the 8250's bits.
   uint8_t (*modemStatus)();
   bool (*transmitterReady)();       // one read of "transmitter holding register empty"
-  void (*send)(uint8_t byte);
+  // False when the byte did not go: the carrier was gone as it was to be written (a UART's last look
+  // at DCD and its write are one step).
+  bool (*send)(uint8_t byte);
   // Sends the longest head of a run whose every byte the line takes at once, its handshake met with
   // nothing to raise or read (a socket with room in its buffer), and returns its length. A line that
   // raises and reads its wires for every byte (a UART, a serial device) sends none and returns 0.

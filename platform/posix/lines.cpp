@@ -120,9 +120,11 @@ void TellIdleByDefault() {
   Tell("phonedoor: a remote call, but PHONEDOOR_COM1 is not set: COM1 is an idle modem with no caller."
        " Set PHONEDOOR_COM1 to the caller's line: %s", LineValues);
 }
-void Send(uint8_t byte) {
+// The driver's own carrier reads came just before.
+bool Send(uint8_t byte) {
   TellIdleByDefault();
   Active->send(byte);
+  return true;
 }
 uint16_t SendAtOnce(const uint8_t* bytes, uint16_t count) {
   EndIfStopped();

@@ -483,8 +483,8 @@ TEST_F(Uart8250Test, AFastMachineWaitsThreeCharactersBeforeItGivesUp) {
 
 // Once DCD is clear in a remote call, the modem takes what it gets as commands: the modem status read
 // that finds it so is the last, and the byte is neither sent nor echoed, without a timeout line. The
-// transmitter wait reads no DCD: one more read comes right before the byte goes. A local call sends
-// on no line and pays DCD no heed.
+// transmitter wait reads no DCD: one more read comes right before the byte goes, and the last with
+// interrupts off, as it is written. A local call sends on no line and pays DCD no heed.
 struct LostCarrierCase {
   const char* name;
   bool local;
@@ -498,6 +498,8 @@ const LostCarrierCase LostCarrierCases[] = {
     {"no carrier, no CTS", false, 0x00, Never, 1, 0, false},
     {"the carrier goes while CTS is awaited", false, 0x80, 100, 100, 0, false},
     {"the carrier goes while the transmitter empties", false, 0xB0, 2, 2, 1, false},
+    // As an interrupt runs between the last look and the write.
+    {"the carrier goes as the byte is to be written", false, 0xB0, 3, 3, 1, false},
     {"local, no carrier", true, 0x30, Never, 2, 1, true},
 };
 

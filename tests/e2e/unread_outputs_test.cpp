@@ -161,8 +161,10 @@ TEST(UnreadOutputs, EachStallLogsOneTimeoutLineAndItsCount) {
   for (int fd : line) close(fd);
   const std::string stamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \[\d+\] )";
   const std::string stall = stamp + "< TIMEOUT >\n" + stamp + "phonedoor: the message above came \\d+ more times\n";
+  // Between the call's own records of its start and its end.
+  const std::string start = stamp + "call start: .*\n", end = stamp + "call end: .*\n";
   const std::string written = lines::ReadWholeFile(log);
-  EXPECT_TRUE(std::regex_match(written, std::regex(stall + stall))) << written.substr(0, 2000);
+  EXPECT_TRUE(std::regex_match(written, std::regex(start + stall + stall + end))) << written.substr(0, 2000);
   std::filesystem::remove_all(folder);
 }
 

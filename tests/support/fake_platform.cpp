@@ -50,7 +50,10 @@ uint8_t ModemStatus() {
   return (TheCaller.ctsHigh ? platform::ClearToSend : 0) | (carrier ? platform::CarrierDetect : 0);
 }
 bool TransmitterReady() { return TheCaller.transmitterReady; }
-void Send(uint8_t byte) { TheCaller.sent.push_back(static_cast<char>(byte)); }
+bool Send(uint8_t byte) {
+  TheCaller.sent.push_back(static_cast<char>(byte));
+  return true;
+}
 uint16_t SendAtOnce(const uint8_t* bytes, uint16_t count) {
   uint16_t taken = count < TheCaller.takesAtOnce ? count : TheCaller.takesAtOnce;
   TheCaller.sent.append(reinterpret_cast<const char*>(bytes), taken);
