@@ -12,7 +12,6 @@
 #include "phonedir/directory_file.h"
 #include "phonedir/main.h"
 #include "platform/platform.h"
-#include "network_folders.h"
 
 namespace {
 

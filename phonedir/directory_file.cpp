@@ -6,7 +6,6 @@
 #include "base/text_search.h"
 #include "phonedir/main.h"
 #include "platform/platform.h"
-#include "network_folders.h"
 
 constinit DirectoryEntry Entry;
 constinit DirectoryLine EntryLine;

@@ -37,4 +37,8 @@ inline constexpr bool FullDeletedHeaders = false;
 // No change log: --log is not taken here, and the door spends no bytes on the call's record.
 inline constexpr bool KeepsChangeLog = false;
 
+// The shared folder is not on a network file system: DOS nodes take no lock there, and the door spends
+// no bytes on stale handles or a file system that stops answering.
+inline constexpr bool NetworkFolders = false;
+
 }  // namespace platform

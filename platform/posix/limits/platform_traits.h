@@ -39,4 +39,9 @@ inline constexpr bool FullDeletedHeaders = true;
 // With --log the door writes the call's record: its start, each add and delete, and its end.
 inline constexpr bool KeepsChangeLog = true;
 
+// The shared folder may lie on a network file system, with what that brings: a handle that goes
+// stale once another machine has replaced its file (a change under the lock then starts again), and
+// a file system that stops answering (never taken for a missing file).
+inline constexpr bool NetworkFolders = true;
+
 }  // namespace platform
