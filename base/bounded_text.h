@@ -14,24 +14,30 @@ struct BoundedText {
   static constexpr uint16_t Capacity = N;
 
   uint8_t length = 0;
-  uint8_t chars[N] = {};
+  // Only the first length bytes mean anything. A text made at run time leaves the rest as it finds
+  // them, since clearing them costs code wherever a text is made; one made at compile time has every
+  // byte set, as a constant must.
+  uint8_t chars[N];
 
-  constexpr BoundedText() = default;
+  constexpr BoundedText() { ClearForConstant(); }
 
   // From a string literal; its bytes (even NUL-free escapes like "\xCD") count, the final NUL does not.
   template <size_t M>
   constexpr BoundedText(const char (&literal)[M]) {
+    ClearForConstant();
     for (size_t i = 0; i + 1 < M; i++) Append(static_cast<uint8_t>(literal[i]));
   }
 
   // From count bytes, cut to N.
   constexpr BoundedText(const char* bytes, uint16_t count) {
+    ClearForConstant();
     for (uint16_t i = 0; i < count; i++) Append(static_cast<uint8_t>(bytes[i]));
   }
 
   // From a text of another bound. Widening is free; a cut to N must be written where it happens.
   template <uint16_t M>
   constexpr explicit(M > N) BoundedText(const BoundedText<M>& other) {
+    ClearForConstant();
     for (uint16_t i = 0; i < other.length; i++) Append(other.chars[i]);
   }
 
@@ -78,5 +84,11 @@ struct BoundedText {
   constexpr void CopyToC(char (&out)[N + 1]) const {
     for (uint16_t i = 0; i < length; i++) out[i] = static_cast<char>(chars[i]);
     out[length] = '\0';
+  }
+
+ private:
+  constexpr void ClearForConstant() {
+    if (__builtin_is_constant_evaluated())
+      for (uint16_t i = 0; i < N; i++) chars[i] = 0;
   }
 };
