@@ -22,8 +22,10 @@ mount_path() { echo "$state/mount$1"; }
 # The volume caches that serve a client's stale copy of a small file, or of its attributes, to a
 # reader under the lock: quick-read keeps whole small files, stat-prefetch (md-cache) attributes,
 # open-behind puts off the opening that would find a file replaced. The kernel's own caches stay at
-# the client's defaults.
-volume_options="performance.quick-read off performance.stat-prefetch off performance.open-behind off"
+# the client's defaults. strict-locks: a client cut off past the ping timeout has lost its locks on
+# the bricks, so after the reconnect its descriptors that held one are not opened again and fail,
+# rather than let a change begun under the lock go on without it.
+volume_options="performance.quick-read off performance.stat-prefetch off performance.open-behind off client.strict-locks on"
 
 volume_settings() {
   echo "volume $volume, replica 3; set: $volume_options; ping-timeout $(gluster_cli 1 volume get $volume network.ping-timeout | awk '/ping-timeout/ {print $2}') s"
