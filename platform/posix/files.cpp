@@ -34,11 +34,13 @@ using PathBuffer = char[PATH_MAX];
 using posix::DirectoryFix;
 
 // A network file system (or the FUSE daemon in front of one) that does not answer: the drive is not
-// ready, which is neither a missing file nor a refusal.
+// ready, which is neither a missing file nor a refusal. EBADFD is a handle the client would not open
+// again once the server came back, since the lock taken on it was lost while it did not answer.
 bool NotAnswering(int error) {
   switch (error) {
     case ENOTCONN: case ETIMEDOUT: case EHOSTDOWN: case EHOSTUNREACH: case ENETDOWN: case ENETUNREACH:
-    case ENETRESET: case ECONNABORTED: case ECONNRESET: case ECONNREFUSED: case ENOLINK: case ECOMM: return true;
+    case ENETRESET: case ECONNABORTED: case ECONNRESET: case ECONNREFUSED: case ENOLINK: case ECOMM:
+    case EBADFD: return true;
     default: return false;
   }
 }

@@ -49,6 +49,7 @@ const Case Cases[] = {
     {"delete", "PHONE.LST", "read", "ESTALE", "1", 0},
     {"delete", "PHONE.LST", "read", "ESTALE", "1+", 6},
     {"delete", "PHONE.LST", "read", "ETIMEDOUT", "1", 21},
+    {"delete", "PHONE.LST", "read", "EBADFD", "1", 21},  // a locked handle not opened again after a reconnect
     {"delete", "TEMP.lst", "unlink", "EINTR", "1", 0},
     {"delete", "TEMP.lst", "openat", "ENOSPC", "1", 101},
     {"delete", "TEMP.lst", "statx", "EIO", "1", 5},  // just after the file was made
