@@ -3,7 +3,9 @@
 
 #include "platform/platform.h"
 
+// The other nodes may go on at once: the work file and the lock go before the report, which may wait.
 void RuntimeError(uint16_t code, const char* where) {
+  platform::RunCleanupHook();
   platform::RunReleaseHook();
   char report[96] = "Runtime error ";
   uint16_t n = 14;

@@ -274,7 +274,10 @@ uint16_t TextAppendLine(TextFile& file, const BoundedText<LongestAppendedLine>& 
   if (!error) error = Commit(file.handle, end);
   // Before the cut, which can give a file its length without the bytes that were to fill it.
   if (!error) error = CheckSize(path, end > size ? end : size);
-  if (!error && tail) error = CutAt(file.handle, end - 1);
+  // The line is in, and the Ctrl-Z written after it already hides the old tail, which the cut takes
+  // off the disk: a seek that fails has changed nothing, and the line stays. A cut that fails may have
+  // cut the file anywhere, and the file is put back.
+  if (!error && tail && FileSeek(file.handle, end - 1) == ErrNone) error = FileTruncate(file.handle);
   if (!error) return ErrNone;
   // The put-back is all that is left to try: the caller hears of the first failure, not of these.
   if (kept > 0 && FileSeek(file.handle, at) == ErrNone) (void)FileWrite(file.handle, saved.chars, kept);

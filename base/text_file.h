@@ -78,7 +78,9 @@ template <uint16_t N>
 // whatever follows it), or at its end; CR LF comes first when the data there ends inside a line. The
 // place is found in the file as it is now, so a caller sharing the file holds its lock. The line goes
 // in one write, and the file at path, opened again, must then have the size that write gave it; a
-// failure puts the file back as it was, its length and every byte.
+// failure up to there puts the file back as it was, its length and every byte. After it the line is
+// in: only the cut of an old tail, already hidden behind a Ctrl-Z, is left, and a seek that fails
+// there is no failure (a cut that fails is, and the file is put back).
 [[nodiscard]] uint16_t TextAppendLine(TextFile& file, const BoundedText<LongestAppendedLine>& line, const char* path);
 
 // The file of handle, which the platform opened for reading and writing, is from now on written where

@@ -108,5 +108,4 @@ void AddEntry() {
   }
   WriteDirectoryLine(Directory, EntryLine);
   LogAdd(EntryLine);
-  CloseDirectory(Directory);
 }

@@ -31,17 +31,22 @@ uint16_t MakeWorkPath() {
                                                                                    : platform::ErrPathNotFound;
 }
 
-// Every way out while the work file is unfinished removes it; the directory file stays as it was.
-// On the way out there is no one left to tell when that fails.
-void RemoveWorkFile() { (void)platform::FileDelete(WorkPath.text); }
+// Every way out while the work file is unfinished removes it, then gives up the lock; the directory
+// file stays as it was. On the way out there is no one left to tell when that fails.
+void RemoveWorkFile() {
+  (void)platform::FileDelete(WorkPath.text);
+  UnlockDirectory();
+}
 
 // Made new under the lock, so that no other node writes it too. Whatever a crash or anyone else left
-// under its name goes first, and a link there is removed, never followed.
+// under its name goes first, and a link there is removed, never followed. It becomes the directory
+// file: the nodes of other users must go on opening it as they opened the old one.
 void CreateWorkFile() {
   uint16_t stale = platform::FileDelete(WorkPath.text);
   if (stale != platform::ErrFileNotFound) CheckDelete(stale, "creating TEMP.lst");
   CheckDelete(TextCreateNew(Work, WorkPath.text), "creating TEMP.lst");
   platform::SetCleanupHook(RemoveWorkFile);
+  CheckDelete(platform::FileShareLike(Work.handle, DirectoryFileName.text), "creating TEMP.lst");
 }
 
 // A network file system calls the directory file's handle stale when another machine replaced the
@@ -149,8 +154,8 @@ void DeletePass(BoundedText<NameWidth>& name) {
   // Under SHARE, DOS renames no file that is open, in this program or another.
   CheckDelete(TextClose(Directory), "closing PHONE.LST");
   CheckDelete(platform::FileRename(WorkPath.text, DirectoryFileName.text), "replacing PHONE.LST");
-  // Only now is the work file the directory file, and its name free for the next node's delete.
-  platform::SetCleanupHook(nullptr);
+  // Only now is the work file the directory file, and its name free for the next node's delete; the
+  // delete is done, whatever the unlock says.
   CloseDeletedRecord();
   UnlockDirectory();
 }

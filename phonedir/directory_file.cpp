@@ -25,12 +25,21 @@ constexpr char LockName[] = "PHONE.LCK";
 constinit platform::FileHandle LockFile = 0;
 constinit bool LockOpen = false;
 
+// Every way out with the lock file open closes it (the cleanup hook), after giving up the lock when
+// it holds it (UnlockDirectory), so that no later opening takes it for open.
+void CloseLockFile() {
+  if (!LockOpen) return;
+  LockOpen = false;
+  (void)platform::FileClose(LockFile);
+}
+
 // The lock file, never changed, replaced or removed: every node locks the one file, whatever renames
 // the directory file meets, and a delete may close the directory file before its rename.
 uint16_t OpenLockFile() {
   FilePath lock;
   uint16_t error = OpenBesideDirectory(LockName, lock, &LockFile);
   LockOpen = error == 0;
+  if (LockOpen) platform::SetCleanupHook(CloseLockFile);
   return error;
 }
 
@@ -131,9 +140,12 @@ void OpenDirectoryLock() {
   if (!LockOpen) CheckIo(OpenLockFile(), "locking PHONE.LST");
 }
 
+// Every way out while the lock is held gives it up (the cleanup hook), so that a run-time error frees
+// the other nodes before its report is written.
 bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file)) {
   OpenDirectoryLock();
   CheckIo(platform::FileLock(LockFile), "locking PHONE.LST");
+  platform::SetCleanupHook(UnlockDirectory);
   bool same = false;
   CheckIo(platform::FileIsNamed(file.handle, DirectoryPath.text, &same), "locking PHONE.LST");
   if (same) return true;
@@ -145,10 +157,12 @@ bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file)) {
 
 void ForgetDirectoryLock() { LockOpen = false; }
 
+// Called once the change is made, or none will be: neither failing undoes the change, and the lock
+// goes anyway (Linux frees it with the close; DOS tries the unlock again).
 void UnlockDirectory() {
-  CheckIo(platform::FileUnlock(LockFile), "locking PHONE.LST");
-  LockOpen = false;
-  CheckIo(platform::FileClose(LockFile), "locking PHONE.LST");
+  platform::SetCleanupHook(nullptr);
+  (void)platform::FileUnlock(LockFile);
+  CloseLockFile();
 }
 
 // The file is made only where nothing has its name, so that an existing one is never emptied: when
@@ -174,7 +188,9 @@ uint16_t AppendUnderLock(TextFile& file, const DirectoryLine& line) {
 }
 
 // A handle that a network file system calls stale (another machine replaced the file) is given up,
-// and the append made again, once, from the lock on, where the file is opened afresh.
+// and the append made again, once, from the lock on, where the file is opened afresh. Once the line is
+// in (TextAppendLine has seen it there), the add is done: a close that fails after it is no failure
+// of the add, which a board or a caller would only make again.
 void WriteDirectoryLine(TextFile& file, const DirectoryLine& line) {
   uint16_t error = AppendUnderLock(file, line);
   if (platform::NetworkFolders && error == platform::ErrInvalidHandle) {
@@ -183,6 +199,7 @@ void WriteDirectoryLine(TextFile& file, const DirectoryLine& line) {
   }
   CheckIo(error, "writing PHONE.LST");
   UnlockDirectory();
+  (void)TextClose(file);
 }
 
 void CloseDirectory(TextFile& file) { CheckIo(TextClose(file), "closing PHONE.LST"); }

@@ -54,10 +54,6 @@ void ReadDirectoryLine(TextFile& file, DirectoryLine& line);
 // At the start of a line, passes over the lines that cannot hold the text (see TextSkipLinesWithout).
 void SkipDirectoryLinesWithout(TextFile& file, const BoundedText<20>& text);
 
-// Several nodes share the file, and a delete replaces it by a rename while others hold it open. The
-// lock is held on PHONE.LCK beside it, which is never replaced; once it is granted, the file that
-// DirectoryPath names is the one in file, reopened by the path when another took its name meanwhile.
-// False, and the lock given up, when reopen finds no file.
 // The file of that name beside the directory file itself (where a link leads), opened for reading
 // and writing, or made empty when it is missing; path is where it lies. A file there that is a link is
 // opened or made where the link leads.
@@ -65,6 +61,11 @@ void SkipDirectoryLinesWithout(TextFile& file, const BoundedText<20>& text);
 // Only where that file lies, whether or not it is there.
 [[nodiscard]] uint16_t PathBesideDirectory(const char* name, FilePath& path);
 
+// Several nodes share the file, and a delete replaces it by a rename while others hold it open. The
+// lock is held on PHONE.LCK beside it, which is never replaced; once it is granted, the file that
+// DirectoryPath names is the one in file, reopened by the path when another took its name meanwhile.
+// False, and the lock given up, when reopen finds no file. Every way out while the lock is held gives
+// it up; UnlockDirectory ignores failures, as the change is made or none will be by then.
 bool LockDirectory(TextFile& file, bool (*reopen)(TextFile& file));
 // Opens PHONE.LCK (made when it is missing) without locking it, for the next LockDirectory: an add
 // opens it before its first question, so that a folder where it cannot be made ends the door before
@@ -78,6 +79,7 @@ void ForgetDirectoryLock();
 // Opens the file for appending, creating it when it is missing (where a link points, when the path is
 // a link to a file not made yet); nothing in it changes yet.
 bool OpenDirectoryForAppending(TextFile& file);
-// Under the lock, the line goes after the last line of the file as it is then (see TextAppendLine).
+// Under the lock, the line goes after the last line of the file as it is then (see TextAppendLine);
+// then the file is closed.
 void WriteDirectoryLine(TextFile& file, const DirectoryLine& line);
 void CloseDirectory(TextFile& file);

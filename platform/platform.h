@@ -153,8 +153,9 @@ enum : uint8_t { AttrReadOnly = 0x01, AttrVolume = 0x08, AttrDirectory = 0x10 };
 // which is never followed) fails with ErrFileExists. DOS: function 5Bh.
 [[nodiscard]] uint16_t FileCreateNew(const char* path, FileHandle* handle);
 // Gives a file this program has just made the permissions of the file like, so that every user who
-// may change that one may change this one too. Linux: the permission bits of like, where it exists
-// (else the creation's 0666 less the umask stay). DOS, which has no owners, changes nothing.
+// may change that one may change this one too. Linux: the read and write bits of like, where it
+// exists (else the creation's 0666 less the umask stay), and its owner and group where this program
+// may give them (root may; any user a group it is in). DOS, which has no owners, changes nothing.
 [[nodiscard]] uint16_t FileShareLike(FileHandle handle, const char* like);
 // Counts run up to FileBlockSize (platform_traits.h, which the platform's build finds).
 [[nodiscard]] uint16_t FileRead(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount* got);
@@ -191,9 +192,10 @@ void FoundName(const char* path, char* out, uint16_t cap);
 // handle open for reading alone may share its lock with others open for reading alone. When
 // another handle holds the file, it waits up to FileLockWaitSeconds for it, then fails with
 // ErrLockViolation. The lock lasts until FileUnlock, or the end of the program.
-// Linux: an fcntl open-file-description lock, polled until the wait is over.
+// Linux: an fcntl open-file-description lock, polled until the wait is over; closing the handle frees it.
 // DOS: function 5Ch over offset 0 and length FFFFFFFFh, tried again until the wait is over; where the
-// system has no locking (error 1, no SHARE loaded) the call succeeds and the file stays unlocked.
+// system has no locking (error 1, no SHARE loaded) the call succeeds and the file stays unlocked. A
+// close is not promised to free a lock under SHARE, so a failing unlock is tried again as long.
 inline constexpr uint16_t FileLockWaitSeconds = 5;
 [[nodiscard]] uint16_t FileLock(FileHandle handle);
 [[nodiscard]] uint16_t FileUnlock(FileHandle handle);
@@ -206,8 +208,10 @@ inline constexpr uint16_t FileLockWaitSeconds = 5;
 // The hook that gives the line back (ClosePort). Exit, a run-time error and the stop signals run it.
 void SetReleaseHook(void (*hook)());
 void RunReleaseHook();
-// The hook that removes an unfinished file (a delete's work file), or nullptr when there is none.
-// Exit and the stop signals run it before the release hook, so it may only delete files.
+// The hook that ends unfinished file work (removes a delete's work file, then gives up the lock), or
+// nullptr when there is none. Exit, a run-time error (before its report, which may wait) and the stop
+// signals run it before the release hook, once however many of them come, so it may only delete,
+// unlock and close files.
 void SetCleanupHook(void (*hook)());
 void RunCleanupHook();
 // Runs the cleanup and release hooks, puts the local console back as it was, and ends with the status.

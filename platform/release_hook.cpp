@@ -21,7 +21,9 @@ void RunReleaseHook() {
 void SetCleanupHook(void (*hook)()) { CleanupHook = hook; }
 
 void RunCleanupHook() {
-  if (void (*hook)() = CleanupHook) hook();
+  void (*hook)() = CleanupHook;
+  CleanupHook = nullptr;
+  if (hook) hook();
 }
 
 }  // namespace platform

@@ -21,6 +21,7 @@
 #include "phonedir/command_line.h"
 #include "phonedir/main.h"
 #include "platform/posix/line_connect.h"
+#include "platform/posix/link_rule.h"
 #include "platform/posix/shared_mount.h"
 #include "sysop/directory.h"
 #include "sysop/shown.h"
@@ -144,11 +145,11 @@ void CheckDropFile(const DoorReading& reading, Findings& findings) {
 // read-only mount that access() would let pass shows here.
 int ProbeFolder(const std::string& folder) {
   std::string probe = (folder.empty() ? "." : folder) + "/.phonedoor-check." + std::to_string(getpid());
-  int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int fd = posix::OpenOwned(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600, posix::DirectoryFix);
   if (fd < 0) return errno;
   int error = write(fd, "x", 1) == 1 && fsync(fd) == 0 ? 0 : errno;
   close(fd);
-  if (unlink(probe.c_str()) != 0 && error == 0) error = errno;
+  if (posix::DeleteOwned(probe.c_str()) != 0 && error == 0) error = errno;
   return error;
 }
 
@@ -226,7 +227,7 @@ void CheckDirectory(const DoorReading& reading, Findings& findings) {
     return CheckFolder(FolderOf(Resolved(FolderOf(path).empty() ? "." : FolderOf(path)) + "/x"), "PHONE.LST and PHONE.LCK",
                        findings);
   }
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = posix::OpenOwned(path.c_str(), O_RDONLY | O_CLOEXEC, 0, posix::DirectoryFix);
   if (fd < 0)
     return findings.Problem(shown + " cannot be read by " + UserName() + " (" + std::strerror(errno) + ")",
                             "give the nodes' user read and write access to it (chown or chmod)");
@@ -236,13 +237,13 @@ void CheckDirectory(const DoorReading& reading, Findings& findings) {
   findings.Ok("the PHONE.LST a call would use: " + shown + ", " + std::to_string(entries) + (entries == 1 ? " entry" : " entries"));
   if (!reading.directoryNamed)
     findings.Warn("found without --directory: nodes share one PHONE.LST only through the same --directory");
-  fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  fd = posix::OpenOwned(path.c_str(), O_RDWR | O_CLOEXEC, 0, posix::DirectoryFix);
   if (fd < 0)
     findings.Problem(shown + " cannot be written by " + UserName() + " (" + std::strerror(errno) + "): every add would fail",
                      "give the nodes' user write access to it (chown or chmod)");
   else close(fd);
   std::string folder = FolderOf(Resolved(path)), lock = (folder.empty() ? "" : folder + "/") + "PHONE.LCK";
-  fd = open(lock.c_str(), O_RDWR | O_CLOEXEC);
+  fd = posix::OpenOwned(lock.c_str(), O_RDWR | O_CLOEXEC, 0, posix::DirectoryFix);
   if (fd >= 0) close(fd);
   else if (errno != ENOENT)
     findings.Problem(Shown(lock) + " cannot be opened for reading and writing by " + UserName() + " (" + std::strerror(errno) +
@@ -254,7 +255,7 @@ void CheckDirectory(const DoorReading& reading, Findings& findings) {
 void CheckLog(const std::optional<std::string>& log, Findings& findings) {
   if (!log) return;
   std::string shown = Shown(*log);
-  int fd = open(log->c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  int fd = posix::OpenOwned(log->c_str(), O_WRONLY | O_APPEND | O_CLOEXEC, 0, posix::LogFix);
   if (fd >= 0) {
     close(fd);
     return findings.Ok("the log " + shown + " can be written");

@@ -50,7 +50,10 @@ uint16_t FileLock(FileHandle handle) {
   return dos::RetryWhileHeld([handle] { return Region(0x5C00, handle); }, HeldElsewhere);
 }
 
-uint16_t FileUnlock(FileHandle handle) { return Region(0x5C01, handle); }
+// A close is not promised to free a region still locked under SHARE: a failed unlock is tried again.
+uint16_t FileUnlock(FileHandle handle) {
+  return dos::RetryWhileHeld([handle] { return Region(0x5C01, handle); }, [](uint16_t error) { return error != 0; });
+}
 
 // A handle's size can lag behind another node's writes; a false "another file" only costs a reopen.
 uint16_t FileIsNamed(FileHandle handle, const char* path, bool* same) {

@@ -1,6 +1,7 @@
 // Files on Linux: the platform's file calls over POSIX descriptors, errno mapped to DOS numbers.
 // Boards on Linux often write the drop file and the directory file in lower case: when DOOR.SYS or
 // PHONE.LST is missing as written, door.sys or phone.lst in the same directory stands in for it.
+// Every path is reached under the door's rule for links (link_rule.h).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -9,7 +10,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -17,7 +17,9 @@
 #include "platform/backup_name.h"
 #include "platform/platform.h"
 #include "platform/posix/failure.h"
+#include "platform/posix/link_rule.h"
 #include "platform/posix/output.h"
+#include "platform/posix/retried.h"
 #include "platform/posix/shared_mount.h"
 #include "platform/posix/wake.h"
 
@@ -28,6 +30,8 @@ namespace {
 
 // Room for a path the system takes, with its NUL.
 using PathBuffer = char[PATH_MAX];
+
+using posix::DirectoryFix;
 
 // A network file system (or the FUSE daemon in front of one) that does not answer: the drive is not
 // ready, which is neither a missing file nor a refusal.
@@ -61,17 +65,7 @@ uint16_t ReadError(int error) {
                                                                    : uint16_t{platform::ErrDiskRead};
 }
 
-// A call that a signal cut short before it did anything is made again. A stop signal ends the door
-// before any call is made (wake.h): one that came meanwhile lets nothing more change.
-template <typename Call>
-auto Retried(Call call) {
-  decltype(call()) result;
-  do {
-    posix::EndIfStopped();
-    result = call();
-  } while (result < 0 && errno == EINTR);
-  return result;
-}
+using posix::Retried;
 
 // A network file system may find the name it looked up a moment ago replaced by another machine
 // (ESTALE, after the kernel's own second look): a fresh opening looks the name up again.
@@ -80,7 +74,7 @@ constexpr int StaleOpenings = 3;
 int OpenDescriptor(const char* path, int flags) {
   int fd = -1;
   for (int tries = StaleOpenings; tries-- > 0;) {
-    fd = Retried([=] { return open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666); });
+    fd = posix::OpenOwned(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666, DirectoryFix);
     if (fd >= 0 || errno != ESTALE) break;
   }
   return fd;
@@ -148,14 +142,15 @@ bool LowerCaseVariant(const char* path, PathBuffer& variant) {
 // with no write bit for anyone is the mark here, for every user alike.
 bool NoWriteBit(const struct stat& status) { return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
+// Looks whose refusal of a link the call after them tells.
 bool MarkedReadOnly(const char* path) {
   struct stat status;
-  return stat(path, &status) == 0 && NoWriteBit(status);
+  return posix::StatOwned(path, &status, nullptr) == 0 && NoWriteBit(status);
 }
 
 bool Missing(const char* path) {
   struct stat status;
-  return stat(path, &status) < 0 && errno == ENOENT;
+  return posix::StatOwned(path, &status, nullptr) < 0 && errno == ENOENT;
 }
 
 // The path to use for an existing file: the path itself unless only its lower-case variant exists.
@@ -173,30 +168,6 @@ long long NowMs() {
 void SleepMs(int ms) {
   timespec pause = {0, ms * 1000000L};
   nanosleep(&pause, nullptr);
-}
-
-// Where a chain of links ends when its last link names a file not made yet (a shared file that the
-// first add is to make): that name, taken as each link takes it, from the folder the link lies in.
-bool UnmadeTarget(const char* link, PathBuffer& target) {
-  std::strcpy(target, link);
-  for (int hops = 0; hops < 40; hops++) {
-    PathBuffer text;
-    ssize_t length = readlink(target, text, sizeof text - 1);
-    if (length < 0) return false;
-    const char* slash = std::strrchr(target, '/');
-    size_t folder = text[0] == '/' || !slash ? 0 : static_cast<size_t>(slash + 1 - target);
-    if (folder + static_cast<size_t>(length) >= sizeof target) {
-      errno = ENAMETOOLONG;
-      return false;
-    }
-    std::memcpy(target + folder, text, static_cast<size_t>(length));
-    target[folder + static_cast<size_t>(length)] = '\0';
-    struct stat status;
-    if (lstat(target, &status) < 0) return errno == ENOENT;
-    if (!S_ISLNK(status.st_mode)) return false;
-  }
-  errno = ELOOP;
-  return false;
 }
 
 // The whole file, from offset 0 to beyond any end it will ever have.
@@ -233,15 +204,21 @@ uint16_t FileCreateNew(const char* path, FileHandle* handle) {
   int fd = OpenDescriptor(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
   if (fd < 0) return posix::NoteFailure(DosError(errno, ErrAccessDenied), path, errno);
   uint16_t error = TakeRegular(fd, path, handle);
-  if (error) unlink(path);
+  if (error) posix::DeleteOwned(path);
   return error;
 }
 
+// The owner and the group go first, since a change of owner may clear mode bits. Only root may give
+// a file away, and a user only a group of its own: what is refused stays the door's, and the mode
+// alone then lets the others in.
 uint16_t FileShareLike(FileHandle handle, const char* like) {
   PathBuffer variant;
   struct stat status;
-  if (stat(ExistingName(like, variant), &status) < 0) return errno == ENOENT ? uint16_t{ErrNone} : DosError(errno, ErrAccessDenied);
-  return Result(fchmod(handle, status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)), ErrAccessDenied, handle);
+  if (posix::StatOwned(ExistingName(like, variant), &status, DirectoryFix) < 0)
+    return errno == ENOENT ? uint16_t{ErrNone} : DosError(errno, ErrAccessDenied);
+  if (fchown(handle, status.st_uid, status.st_gid) < 0) (void)fchown(handle, static_cast<uid_t>(-1), status.st_gid);
+  constexpr mode_t ReadWrite = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+  return Result(fchmod(handle, status.st_mode & ReadWrite), ErrAccessDenied, handle);
 }
 
 uint16_t FileRead(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount* got) {
@@ -289,13 +266,13 @@ uint16_t FileClose(FileHandle handle) {
   return Result(close(handle) < 0 && errno != ESTALE ? -1 : 0, ErrDiskWrite, handle);
 }
 
-uint16_t FileDelete(const char* path) { return Result(Retried([=] { return unlink(path); }), ErrAccessDenied, path); }
+uint16_t FileDelete(const char* path) { return Result(posix::DeleteOwned(path), ErrAccessDenied, path); }
 
 // A directory file found under its lower-case name is the one replaced.
 uint16_t FileRename(const char* from, const char* to) {
   PathBuffer variant;
   to = ExistingName(to, variant);
-  return Result(Retried([=] { return rename(from, to); }), ErrAccessDenied, to);
+  return Result(posix::RenameOwned(from, to, 0), ErrAccessDenied, to);
 }
 
 void FoundName(const char* path, char* out, uint16_t cap) {
@@ -307,9 +284,9 @@ uint16_t FileAttributes(const char* path, uint8_t* attributes) {
   PathBuffer variant;
   path = ExistingName(path, variant);
   struct stat status;
-  if (stat(path, &status) < 0) return DosError(errno, ErrFileNotFound);
+  if (posix::StatOwned(path, &status, DirectoryFix) < 0) return DosError(errno, ErrFileNotFound);
   *attributes = S_ISDIR(status.st_mode) ? AttrDirectory : 0;
-  if (NoWriteBit(status) || access(path, W_OK) != 0) *attributes |= AttrReadOnly;
+  if (NoWriteBit(status) || !posix::WritableOwned(path)) *attributes |= AttrReadOnly;
   return ErrNone;
 }
 
@@ -321,7 +298,7 @@ uint16_t FileRestore(const char* path) {
   PathBuffer variant, backup;
   bool there = !Missing(path) || (LowerCaseVariant(path, variant) && !Missing(variant));
   if (there || !dos::BackupName(path, backup, sizeof backup) || Missing(backup)) return ErrNone;
-  if (renameat2(AT_FDCWD, backup, AT_FDCWD, path, RENAME_NOREPLACE) < 0)
+  if (posix::RenameOwned(backup, path, RENAME_NOREPLACE) < 0)
     return errno == ENOENT ? uint16_t{ErrNone} : DosError(errno, ErrAccessDenied);
   char line[PATH_MAX + sizeof dos::RestoredNote];
   std::snprintf(line, sizeof line, "%s%s", path, dos::RestoredNote);
@@ -333,19 +310,12 @@ uint16_t FileRestore(const char* path) {
 
 namespace platform {
 
+// A link to a name not made yet leads to that name: the file an add is to make there.
 uint16_t FileResolveLink(const char* path, char* out, uint16_t cap) {
   PathBuffer variant;
-  path = ExistingName(path, variant);
-  struct stat status;
-  PathBuffer target;
-  if (lstat(path, &status) == 0 && S_ISLNK(status.st_mode)) {
-    if (!realpath(path, target) && (errno != ENOENT || !UnmadeTarget(path, target)))
-      return DosError(errno, ErrFileNotFound);
-    path = target;
-  }
-  if (std::strlen(path) >= cap) return ErrPathNotFound;
-  std::strcpy(out, path);
-  return ErrNone;
+  int error = posix::ResolveOwned(ExistingName(path, variant), out, cap, DirectoryFix);
+  if (error == 0) return ErrNone;
+  return error == ENAMETOOLONG ? uint16_t{ErrPathNotFound} : DosError(error, ErrFileNotFound);
 }
 
 // Polled rather than waited for in F_OFD_SETLKW, which only a signal could cut short. The pause grows,
@@ -382,7 +352,7 @@ uint16_t FileIsNamed(FileHandle handle, const char* path, bool* same) {
     *same = false;
     return ErrNone;
   }
-  *same = opened.stx_nlink > 0 && stat(ExistingName(path, variant), &named) == 0 &&
+  *same = opened.stx_nlink > 0 && posix::StatOwned(ExistingName(path, variant), &named, nullptr) == 0 &&
           named.st_dev == makedev(opened.stx_dev_major, opened.stx_dev_minor) && named.st_ino == opened.stx_ino;
   if (*same) DropStalePages(handle, opened);
   return ErrNone;

@@ -11,6 +11,7 @@
 
 #include "base/sysop_text.h"
 #include "platform/platform.h"
+#include "platform/posix/link_rule.h"
 #include "platform/posix/output.h"
 #include "platform/posix/sink.h"
 
@@ -94,9 +95,11 @@ void SayFormatted(Destination* to, const char* format, va_list values) {
 
 namespace platform {
 
-// Opened without waiting, so that a FIFO with no reader is refused rather than waited on.
+// Opened without waiting, so that a FIFO with no reader is refused rather than waited on. The log
+// may lie in a folder other users write, as the directory file does: its links meet the same rule.
 uint16_t NameLog(const char* path) {
-  int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0644);
+  int fd =
+      posix::OpenOwned(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0644, posix::LogFix);
   if (fd < 0) return ErrAccessDenied;
   fcntl(fd, F_SETFL, O_APPEND);
   if (Log.sink.fd >= 0) close(Log.sink.fd);

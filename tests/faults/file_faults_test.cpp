@@ -4,6 +4,7 @@
 // own removal failed. A delete's removed lines are in PHONE.LST or in PHONE.DEL at every outcome, and
 // a delete that failed leaves PHONE.DEL as it was, so that its retry records nothing twice.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -273,6 +274,74 @@ TEST(FileFaultsTest, ALockFileThatKeepsComingAndGoingIsTheRuntimeReport) {
   faults::Arm();
   CloseAllBut(open);
   EXPECT_EQ(Data("PHONE.LST"), Central);
+}
+
+// Once the file shows the change (the size check after the add's write, the delete's rename), what
+// fails after it (the seek to the cut of an old tail, the unlock, the closes) is no failure of the
+// change: a board or a caller told otherwise would make it again. A cut that fails may have cut the
+// file anywhere: that one is put back and reported.
+TEST(FileFaultsTest, WhatFailsOnceTheChangeIsSeenLeavesItDone) {
+  for (const Operation& operation : Operations) {
+    const std::vector<std::string> calls = Try(operation, 0, 0, false).made;
+    size_t seen = 0;
+    for (size_t i = 1; i < calls.size(); i++)
+      if (calls[i].starts_with("rename(") || (calls[i] == "size" && calls[i - 1] == "open for reading(PHONE.LST)"))
+        seen = i + 1;
+    ASSERT_GT(seen, 0u) << operation.what;
+    ASSERT_LT(seen, calls.size()) << operation.what;
+    for (size_t n = seen + 1; n <= calls.size(); n++) {
+      const std::string kind = calls[n - 1].substr(0, calls[n - 1].find('('));
+      if (kind == "truncate") continue;
+      for (uint16_t error : ErrorsOf.at(kind)) {
+        for (bool fromThenOn : {false, true}) {
+          const Trial t = Try(operation, static_cast<int>(n), error, fromThenOn);
+          SCOPED_TRACE(std::string(operation.what) + ": " + calls[n - 1] + " fails with " + std::to_string(error));
+          EXPECT_EQ(t.status, 0);
+          EXPECT_EQ(t.data, operation.changed);
+          EXPECT_FALSE(t.workFileLeft);
+        }
+      }
+    }
+  }
+}
+
+// Whether another node could lock the file now.
+bool LockFree(const char* path) {
+  int fd = open(path, O_RDWR);
+  struct flock region = {};
+  region.l_type = F_WRLCK;
+  bool free = fd >= 0 && fcntl(fd, F_OFD_SETLK, &region) == 0;
+  if (fd >= 0) close(fd);
+  return free;
+}
+
+// A run-time error under the lock: by the time its report is written (which may wait on a log that
+// nobody reads), the work file is gone and another node may take the lock.
+TEST(FileFaultsTest, ARuntimeErrorUnderTheLockFreesTheLockBeforeItsReport) {
+  const struct Case {
+    const Operation& operation;
+    const char* failing;
+    uint16_t error;
+  } cases[] = {
+      {Operations[0], "is named", ReadFault}, {Operations[0], "sync", DiskFull},
+      {Operations[2], "write", DiskFull},     {Operations[2], "rename", Denied},
+  };
+  for (const Case& c : cases) {
+    remote::StartCall(false);
+    fake::WriteFile("PHONE.LST", c.operation.before);
+    std::set<std::string> open = Descriptors();
+    bool workFileAtReport = true, lockFreeAtReport = false;
+    fake::TheConsole.onMessage = [&] {
+      workFileAtReport = fs::exists(fs::symlink_status("TEMP.lst"));
+      lockFreeAtReport = LockFree("PHONE.LCK");
+    };
+    faults::ArmEvery(c.failing, c.error);
+    EXPECT_EQ(fake::RunUntilExit(c.operation.run), c.error) << c.failing;
+    faults::Arm();
+    CloseAllBut(open);
+    EXPECT_FALSE(workFileAtReport) << c.operation.what << ", " << c.failing;
+    EXPECT_TRUE(lockFreeAtReport) << c.operation.what << ", " << c.failing;
+  }
 }
 
 }  // namespace

@@ -148,7 +148,10 @@ void ConsoleEcho(uint8_t c) { fake::TheConsole.echo.push_back(static_cast<char>(
 void ConsoleEcho(const uint8_t* bytes, uint16_t count) {
   fake::TheConsole.echo.append(reinterpret_cast<const char*>(bytes), count);
 }
-void ConsoleMessage(const char* text) { fake::TheConsole.messages += std::string(text) + "\n"; }
+void ConsoleMessage(const char* text) {
+  fake::TheConsole.messages += std::string(text) + "\n";
+  if (fake::TheConsole.onMessage) fake::TheConsole.onMessage();
+}
 void ConsoleAnswer(const char* text) { fake::TheConsole.answers += std::string(text) + "\n"; }
 void ConsoleClear() { fake::TheConsole.clears++; }
 
@@ -199,7 +202,9 @@ void RunReleaseHook() {
 }
 void SetCleanupHook(void (*hook)()) { fake::CleanupHook = hook; }
 void RunCleanupHook() {
-  if (fake::CleanupHook) fake::CleanupHook();
+  void (*hook)() = fake::CleanupHook;
+  fake::CleanupHook = nullptr;
+  if (hook) hook();
 }
 void Exit(uint8_t status) {
   RunCleanupHook();

@@ -21,6 +21,7 @@ struct ExitCalled {
 struct Console {
   std::string echo;      // every byte through ConsoleEcho
   std::string messages;  // ConsoleMessage texts, each followed by "\n"
+  std::function<void()> onMessage;  // runs as each message is written, to look at the files then
   std::string answers;   // ConsoleAnswer texts, each followed by "\n"
   std::string changes;   // RecordChange texts (the change log), each followed by "\n"
   const char* callEnd = nullptr;  // what SayHowTheCallEnds said last
