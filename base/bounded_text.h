@@ -22,11 +22,9 @@ struct BoundedText {
   constexpr BoundedText() { ClearForConstant(); }
 
   // From a string literal; its bytes (even NUL-free escapes like "\xCD") count, the final NUL does not.
+  // It goes through the copy from count bytes: one loop for every literal of a bound, not one at each.
   template <size_t M>
-  constexpr BoundedText(const char (&literal)[M]) {
-    ClearForConstant();
-    for (size_t i = 0; i + 1 < M; i++) Append(static_cast<uint8_t>(literal[i]));
-  }
+  constexpr BoundedText(const char (&literal)[M]) : BoundedText(literal, static_cast<uint16_t>(M - 1)) {}
 
   // From count bytes, cut to N.
   constexpr BoundedText(const char* bytes, uint16_t count) {

@@ -7,7 +7,8 @@
 # address-size prefix, and each function's EBP set-up costs more than it saves (about 1.6 KB in all),
 # so -fomit-frame-pointer asks for it back. GCC also aligns every array of 32 bytes or more to 32,
 # for vector loads the 386 does not have; -malign-data=abi keeps each at its type's own alignment,
-# which takes the padding out of the image.
+# which takes the padding out of the image. With -mrtd a function pops its own stack arguments, once
+# in its return, not after each of its calls; the entries from assembly (start.S) take none.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(CMAKE_CXX_COMPILER g++)
@@ -16,7 +17,7 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 set(PHONEDOOR_DOS_FLAGS "-m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic \
 -fno-asynchronous-unwind-tables -fno-stack-protector -fomit-frame-pointer -fno-threadsafe-statics -ffunction-sections -fdata-sections \
--mregparm=3 -mpreferred-stack-boundary=2 -malign-data=abi -flto -ffat-lto-objects \
+-mregparm=3 -mpreferred-stack-boundary=2 -malign-data=abi -mrtd -flto -ffat-lto-objects \
 -Wall -Wextra")
 # As in the Linux build: warnings fail the build only where the project's own test runs ask for it.
 if(PHONEDOOR_WERROR)

@@ -195,7 +195,7 @@ void FoundName(const char* path, char* out, uint16_t cap);
 // Linux: an fcntl open-file-description lock, polled until the wait is over; closing the handle frees it.
 // DOS: function 5Ch over offset 0 and length FFFFFFFFh, tried again until the wait is over; where the
 // system has no locking (error 1, no SHARE loaded) the call succeeds and the file stays unlocked. A
-// close is not promised to free a lock under SHARE, so a failing unlock is tried again as long.
+// close is not promised to free a lock under SHARE, so a failing unlock is tried once more.
 inline constexpr uint16_t FileLockWaitSeconds = 5;
 [[nodiscard]] uint16_t FileLock(FileHandle handle);
 [[nodiscard]] uint16_t FileUnlock(FileHandle handle);

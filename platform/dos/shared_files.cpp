@@ -52,7 +52,8 @@ uint16_t FileLock(FileHandle handle) {
 
 // A close is not promised to free a region still locked under SHARE: a failed unlock is tried again.
 uint16_t FileUnlock(FileHandle handle) {
-  return dos::RetryWhileHeld([handle] { return Region(0x5C01, handle); }, [](uint16_t error) { return error != 0; });
+  uint16_t error = Region(0x5C01, handle);
+  return error ? Region(0x5C01, handle) : error;
 }
 
 // A handle's size can lag behind another node's writes; a false "another file" only costs a reopen.

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/cluster/cluster_support.h"
+#include "tests/support/nodes_support.h"
 
 namespace {
 
@@ -50,16 +51,6 @@ std::string Since(const Record& run) {
 }
 
 std::string NameOf(const std::string& stored) { return stored.substr(0, stored.find_last_not_of(' ', 19) + 1); }
-
-std::vector<std::string> SplitLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::istringstream in(bytes);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 // The numbers of the run-time reports among a door's messages.
 void CountReports(const std::string& messages, Record& run) {
@@ -97,7 +88,7 @@ bool ListAll(Door& door, Record& run) {
     }
     std::lock_guard<std::mutex> hold(run.mutex);
     run.listings++;
-    for (const std::string& row : SplitLines(door.received.substr(start, end - start)))
+    for (const std::string& row : nodes::SplitLines(door.received.substr(start, end - start)))
       if (row.size() > 60 && !IsFrame(row) && !run.knownRows.count(row)) run.tornRows++;
     door.Type("m\r");
     return true;
@@ -198,7 +189,7 @@ TEST(SoakTest, DoorsOnEveryMountLoseNothing) {
     EXPECT_EQ(folder.PhoneList(mount), bytes) << "mount " << mount + 1 << " reads another file than mount 1";
   std::map<std::string, int> times;
   int torn = 0;
-  for (const std::string& line : SplitLines(bytes)) {
+  for (const std::string& line : nodes::SplitLines(bytes)) {
     if (!run.known.count(line)) torn++;
     times[NameOf(line)]++;
   }

@@ -27,16 +27,6 @@ constexpr int Nodes = 8;
 constexpr int OperationsPerNode = 26;
 constexpr int StartingBoards = 60;
 
-std::vector<std::string> SplitLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::istringstream in(bytes);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 // Every line of a listing's screens that is not a row: the choice's echo, the cleared screen, the
 // header, the page breaks and the end.
 const std::set<std::string>& FrameLines() {
@@ -44,7 +34,7 @@ const std::set<std::string>& FrameLines() {
     expect::Screen screen{false};
     std::set<std::string> lines{"3"};
     for (const std::string& piece : {screen.Clear(), screen.Header(), screen.PageBreak("y"), screen.End("m")})
-      for (const std::string& line : SplitLines(piece)) lines.insert(line);
+      for (const std::string& line : nodes::SplitLines(piece)) lines.insert(line);
     return lines;
   }();
   return frame;
@@ -62,7 +52,7 @@ struct Record {
 // The rows of a listing, as the stored lines they show; a row that is none of them fails the test.
 std::vector<std::string> ListedLines(const std::string& screens, const std::map<std::string, std::string>& byRow) {
   std::vector<std::string> listed;
-  for (const std::string& line : SplitLines(screens)) {
+  for (const std::string& line : nodes::SplitLines(screens)) {
     if (FrameLines().count(line)) continue;
     auto found = byRow.find(line + "\r\n");
     EXPECT_NE(found, byRow.end()) << "a torn or unknown row: " << line;
@@ -184,7 +174,7 @@ TEST(NodesStressTest, EightNodesAtOnceLoseNothingAndListingsSeeWholeFiles) {
 
   std::string bytes = folder.PhoneList();
   ASSERT_TRUE(bytes.empty() || bytes.substr(bytes.size() - 2) == "\r\n");
-  std::vector<std::string> lines = SplitLines(bytes);
+  std::vector<std::string> lines = nodes::SplitLines(bytes);
   std::vector<std::string> kept;
   for (const std::string& line : run.starting)
     if (!run.deleted.count(line.substr(0, line.find_last_not_of(' ', 19) + 1))) kept.push_back(line);

@@ -15,6 +15,16 @@
 
 namespace nodes {
 
+std::vector<std::string> SplitLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::istringstream in(bytes);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 namespace fs = std::filesystem;
 
 SharedFolder::SharedFolder(const std::string& phoneList) {

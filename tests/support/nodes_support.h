@@ -10,6 +10,9 @@
 
 namespace nodes {
 
+// The lines of a directory file as its readers see them: each without its CR LF (or bare LF).
+std::vector<std::string> SplitLines(const std::string& bytes);
+
 class SharedFolder {
  public:
   explicit SharedFolder(const std::string& phoneList);
