@@ -71,15 +71,18 @@ class DeletedTest(SysopCase):
 
     @unittest.skipUnless(shutil.which("strace"), "strace injects the failures")
     def test_a_restore_that_fails_on_the_disk_leaves_both_files(self):
-        # The first sync is PHONE.LST's, the second PHONE.DEL's, after the lines are in PHONE.LST.
-        for which in ("1", "2"):
+        # The syncs of PHONE.LST's append come first, then PHONE.DEL's, after the lines are in PHONE.LST.
+        before = directory(OWL) + b"\x1atail"
+        syncs = self.traced_calls("fsync", "--restore", "1", before=before, deleted=DELETED)
+        self.assertGreaterEqual(syncs, 2)
+        for which in range(1, syncs + 1):
             with self.subTest(which):
-                self.write("PHONE.LST", directory(OWL) + b"\x1atail")
+                self.write("PHONE.LST", before)
                 self.write("PHONE.DEL", DELETED)
-                run = subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", "inject=fsync:error=ENOSPC:when=" + which,
+                run = subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", "inject=fsync:error=ENOSPC:when=%d" % which,
                                       PROGRAM, "--restore", "1", "--directory", self.node], capture_output=True, timeout=60)
                 self.assertEqual(run.returncode, 101, run.stderr)
-                self.assertEqual(self.read("PHONE.LST"), directory(OWL) + b"\x1atail")
+                self.assertEqual(self.read("PHONE.LST"), before)
                 self.assertEqual(self.read("PHONE.DEL"), DELETED)
         # Forgetting writes its work file and syncs it before the rename.
         run = subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", "inject=fsync:error=ENOSPC",
@@ -87,6 +90,37 @@ class DeletedTest(SysopCase):
         self.assertEqual(run.returncode, 101, run.stderr)
         self.assertEqual(self.read("PHONE.DEL"), DELETED)
         self.assertFalse(os.path.exists(self.path("TEMP.del")))
+
+    @unittest.skipUnless(shutil.which("strace"), "strace kills the program")
+    def test_a_restore_killed_at_any_write_leaves_its_lines_all_in_or_none(self):
+        # More lines than one block of the file calls takes, so that the lines take several writes.
+        many = [line("BOARD %d" % i, "*   555-%04d" % (i % 10000), "2400", "24 HOURS", "") for i in range(8000)]
+        before = directory(OWL) + b"\x1atail"
+        deleted = record("deleted 1 2027-01-01 10:00:00 node 1 by JO", *many)
+        writes = self.traced_calls("write", "--restore", "1", before=before, deleted=deleted)
+        self.assertGreater(writes, 2)
+        for which in range(1, writes + 1):
+            with self.subTest(which):
+                self.write("PHONE.LST", before)
+                self.write("PHONE.DEL", deleted)
+                subprocess.run(["strace", "-o", "/dev/null", "-e", "inject=write:signal=KILL:when=%d" % which,
+                                PROGRAM, "--restore", "1", "--directory", self.node], capture_output=True, timeout=60)
+                data = self.read("PHONE.LST").split(b"\x1a")[0]
+                self.assertIn(data.count(b"\r\n"), (1, 1 + len(many)), "lines readable after the kill")
+                self.assertIn(data, (directory(OWL), directory(OWL, *many)))
+
+    def traced_calls(self, call, *words, before, deleted):
+        """How often a clean run of the command makes the call."""
+        self.write("PHONE.LST", before)
+        self.write("PHONE.DEL", deleted)
+        trace = self.path("trace")
+        run = subprocess.run(["strace", "-o", trace, "-e", "trace=" + call, PROGRAM, *words, "--directory", self.node],
+                             capture_output=True, timeout=60)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        with open(trace) as f:
+            calls = sum(1 for l in f if l.startswith(call + "("))
+        os.remove(trace)
+        return calls
 
     def test_deleted_shows_each_record_and_what_became_of_it(self):
         self.write("PHONE.LST", directory(OWL))
