@@ -2,6 +2,7 @@
 leaves both files as they were; what is restored comes back at the end of PHONE.LST once; what is
 forgotten keeps the numbers of the rest."""
 import os
+import re
 import shutil
 import subprocess
 import unittest
@@ -73,14 +74,9 @@ class DeletedTest(SysopCase):
     def test_a_restore_that_fails_on_the_disk_leaves_both_files(self):
         # The syncs of PHONE.LST's append come first, then PHONE.DEL's, after the lines are in PHONE.LST.
         before = directory(OWL) + b"\x1atail"
-        syncs = self.traced_calls("fsync", "--restore", "1", before=before, deleted=DELETED)
-        self.assertGreaterEqual(syncs, 2)
-        for which in range(1, syncs + 1):
+        for which in self.restore_calls("fsync", before, DELETED):
             with self.subTest(which):
-                self.write("PHONE.LST", before)
-                self.write("PHONE.DEL", DELETED)
-                run = subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", "inject=fsync:error=ENOSPC:when=%d" % which,
-                                      PROGRAM, "--restore", "1", "--directory", self.node], capture_output=True, timeout=60)
+                run = self.restore_traced("inject=fsync:error=ENOSPC:when=%d" % which, before, DELETED)
                 self.assertEqual(run.returncode, 101, run.stderr)
                 self.assertEqual(self.read("PHONE.LST"), before)
                 self.assertEqual(self.read("PHONE.DEL"), DELETED)
@@ -94,33 +90,33 @@ class DeletedTest(SysopCase):
     @unittest.skipUnless(shutil.which("strace"), "strace kills the program")
     def test_a_restore_killed_at_any_write_leaves_its_lines_all_in_or_none(self):
         # More lines than one block of the file calls takes, so that the lines take several writes.
-        many = [line("BOARD %d" % i, "*   555-%04d" % (i % 10000), "2400", "24 HOURS", "") for i in range(8000)]
+        many = [line("BOARD %d" % i, "*   555-%04d" % i, "2400", "24 HOURS", "") for i in range(8000)]
         before = directory(OWL) + b"\x1atail"
         deleted = record("deleted 1 2027-01-01 10:00:00 node 1 by JO", *many)
-        writes = self.traced_calls("write", "--restore", "1", before=before, deleted=deleted)
-        self.assertGreater(writes, 2)
-        for which in range(1, writes + 1):
+        for which in self.restore_calls("write", before, deleted):
             with self.subTest(which):
-                self.write("PHONE.LST", before)
-                self.write("PHONE.DEL", deleted)
-                subprocess.run(["strace", "-o", "/dev/null", "-e", "inject=write:signal=KILL:when=%d" % which,
-                                PROGRAM, "--restore", "1", "--directory", self.node], capture_output=True, timeout=60)
+                self.restore_traced("inject=write:signal=KILL:when=%d" % which, before, deleted)
                 data = self.read("PHONE.LST").split(b"\x1a")[0]
                 self.assertIn(data.count(b"\r\n"), (1, 1 + len(many)), "lines readable after the kill")
                 self.assertIn(data, (directory(OWL), directory(OWL, *many)))
 
-    def traced_calls(self, call, *words, before, deleted):
-        """How often a clean run of the command makes the call."""
+    def restore_traced(self, expression, before, deleted, trace="/dev/null"):
+        """--restore 1 from those files under strace with the expression."""
         self.write("PHONE.LST", before)
         self.write("PHONE.DEL", deleted)
+        return subprocess.run(["strace", "-f", "-o", trace, "-e", expression, PROGRAM, "--restore", "1",
+                               "--directory", self.node], capture_output=True, timeout=60)
+
+    def restore_calls(self, call, before, deleted):
+        """The calls of that kind a restore makes that goes well, counted from 1, for the cases to fail in turn."""
         trace = self.path("trace")
-        run = subprocess.run(["strace", "-o", trace, "-e", "trace=" + call, PROGRAM, *words, "--directory", self.node],
-                             capture_output=True, timeout=60)
+        run = self.restore_traced("trace=" + call, before, deleted, trace)
         self.assertEqual(run.returncode, 0, run.stderr)
         with open(trace) as f:
-            calls = sum(1 for l in f if l.startswith(call + "("))
+            calls = sum(1 for l in f if re.match(r"(\d+ +)?%s\(" % call, l))
         os.remove(trace)
-        return calls
+        self.assertGreaterEqual(calls, 2)
+        return range(1, calls + 1)
 
     def test_deleted_shows_each_record_and_what_became_of_it(self):
         self.write("PHONE.LST", directory(OWL))
