@@ -19,6 +19,7 @@
 #include "phonedir/main.h"
 #include "platform/platform.h"
 #include "platform/posix/cp437.h"
+#include "sysop/append.h"
 #include "sysop/commands.h"
 #include "sysop/deleted_records.h"
 #include "sysop/words.h"
@@ -42,54 +43,6 @@ std::string ReadAll(FileHandle handle, const char* where) {
     if (got == 0) return bytes;
     bytes.append(reinterpret_cast<const char*>(block.data()), got);
   }
-}
-
-uint16_t WriteAll(FileHandle handle, const std::string& bytes) {
-  for (size_t at = 0; at < bytes.size(); at += platform::FileBlockSize) {
-    size_t count = std::min<size_t>(platform::FileBlockSize, bytes.size() - at);
-    if (uint16_t error = platform::FileWrite(handle, reinterpret_cast<const uint8_t*>(bytes.data() + at),
-                                             static_cast<platform::ByteCount>(count)))
-      return error;
-  }
-  return platform::ErrNone;
-}
-
-uint16_t CutAt(FileHandle handle, FileOffset at) {
-  if (uint16_t error = platform::FileSeek(handle, at)) return error;
-  return platform::FileTruncate(handle);
-}
-
-// Bytes appended where a file's data ends, as the add appends a line: at the first Ctrl-Z (the old
-// tail held back behind a Ctrl-Z of its own until the cut), after a line end of their own when the
-// data ends inside a line, on the disk and their size checked. A failure puts the file back as it was;
-// PutBack takes them out again later.
-struct Appended {
-  FileHandle handle;
-  FileOffset at, size;
-  std::string saved;  // what they wrote over
-};
-
-void PutBack(const Appended& done) {
-  if (!done.saved.empty() && platform::FileSeek(done.handle, done.at) == platform::ErrNone)
-    (void)WriteAll(done.handle, done.saved);
-  (void)CutAt(done.handle, done.size);
-}
-
-uint16_t Append(FileHandle handle, const char* path, const std::string& old, const std::string& text, Appended* done) {
-  FileOffset size = old.size(), at = std::min<FileOffset>(old.find('\x1a'), size);
-  std::string bytes = at > 0 && old[at - 1] != '\r' && old[at - 1] != '\n' ? "\r\n" + text : text;
-  bool tail = at < size;
-  if (tail) bytes += '\x1a';
-  *done = {.handle = handle, .at = at, .size = size, .saved = old.substr(at, bytes.size())};
-  FileOffset end = at + bytes.size();
-  uint16_t error = platform::FileSeek(handle, at);
-  if (!error) error = WriteAll(handle, bytes);
-  if (!error) error = platform::FileSeek(handle, end);
-  if (!error) error = platform::FileSync(handle);
-  if (!error) error = TextCheckSize(path, std::max(end, size));
-  if (!error && tail) error = CutAt(handle, end - 1);
-  if (error) PutBack(*done);
-  return error;
 }
 
 // Text from outside for the records and the sysop's terminal, every control byte escaped.
@@ -163,6 +116,9 @@ struct DeletedFile {
   FilePath path;
   std::string bytes;
 };
+
+// Its handle, read by the line ends the nodes write it with, for an append.
+TextFile Deleted;
 
 std::optional<DeletedFile> OpenDeletedFile() {
   DeletedFile file;
@@ -262,16 +218,18 @@ int RunRestore(Words& words) {
     Unlock();
     return 1;
   }
-  std::string lines, marks;
+  std::vector<std::string_view> lines;
+  std::vector<std::string> marks;
   uint32_t next = NextNumber(records);
   for (const DeletedRecord* record : *chosen) {
-    for (const std::string& line : record->lines) lines += line + "\r\n";
-    marks += "restored " + std::to_string(next++) + " " + Now() + " record " + std::to_string(record->number) +
-             " by " + Sysop() + "\r\n";
+    lines.insert(lines.end(), record->lines.begin(), record->lines.end());
+    marks.push_back("restored " + std::to_string(next++) + " " + Now() + " record " + std::to_string(record->number) +
+                    " by " + Sysop());
   }
   Appended toDirectory, toDeleted;
-  CheckIo(Append(Directory.handle, DirectoryPath.text, phoneBytes, lines, &toDirectory), "writing PHONE.LST");
-  if (uint16_t error = Append(file->handle, file->path.text, file->bytes, marks, &toDeleted)) {
+  CheckIo(AppendLines(Directory, DirectoryPath.text, lines, &toDirectory), "writing PHONE.LST");
+  TextAdopt(Deleted, file->handle, LineEnds::CrOrLf);
+  if (uint16_t error = AppendLines(Deleted, file->path.text, std::vector<std::string_view>(marks.begin(), marks.end()), &toDeleted)) {
     PutBack(toDirectory);
     RuntimeError(error, "writing PHONE.DEL");
   }
