@@ -3,17 +3,13 @@
 // call that fails ends the command with the door's run-time report.
 #include "sysop/deleted.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/runtime_error.h"
-#include "base/sysop_text.h"
 #include "phonedir/deleted_file.h"
 #include "phonedir/directory_file.h"
 #include "phonedir/main.h"
@@ -22,6 +18,7 @@
 #include "sysop/append.h"
 #include "sysop/commands.h"
 #include "sysop/deleted_records.h"
+#include "sysop/shown.h"
 #include "sysop/words.h"
 
 namespace sysop {
@@ -45,23 +42,10 @@ std::string ReadAll(FileHandle handle, const char* where) {
   }
 }
 
-// Text from outside for the records and the sysop's terminal, every control byte escaped.
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (size_t at = 0; at < text.size(); at += 4096) {
-    std::string part = text.substr(at, 4096);
-    char escaped[4 * 4096 + 1];
-    EscapeText(reinterpret_cast<const uint8_t*>(part.data()), static_cast<uint16_t>(part.size()), escaped,
-               sizeof escaped);
-    out += escaped;
-  }
-  return out;
-}
-
 // A line of PHONE.LST for the terminal: escaped, and its CP437 letters as UTF-8.
-std::string Shown(const std::string& line) {
+std::string ShownLine(const std::string& line) {
   std::string out;
-  for (char c : Escaped(line)) {
+  for (char c : Shown(line)) {
     uint8_t bytes[3];
     out.append(reinterpret_cast<const char*>(bytes), posix::Cp437ToUtf8(static_cast<uint8_t>(c), bytes));
   }
@@ -71,20 +55,8 @@ std::string Shown(const std::string& line) {
 // A header as the door wrote it, its names escaped already: only a control byte put there by hand is.
 std::string ShownHeader(const std::string& header) {
   std::string out;
-  for (char c : header) out += IsControlByte(static_cast<uint8_t>(c)) || (c & 0xE0) == 0x80 ? Escaped(std::string(1, c)) : std::string(1, c);
+  for (char c : header) out += IsControlByte(static_cast<uint8_t>(c)) || (c & 0xE0) == 0x80 ? Shown(std::string(1, c)) : std::string(1, c);
   return out;
-}
-
-// Who runs the command, for the records it writes: the name /etc/passwd gives the user (read here, as
-// the program is linked statically and takes no name service of the system's), else the number.
-std::string Sysop() {
-  const std::string uid = std::to_string(geteuid());
-  std::ifstream passwd("/etc/passwd");
-  for (std::string entry; std::getline(passwd, entry);) {
-    size_t name = entry.find(':'), password = entry.find(':', name + 1), id = entry.find(':', password + 1);
-    if (id != std::string::npos && entry.substr(password + 1, id - password - 1) == uid) return Escaped(entry.substr(0, name));
-  }
-  return "uid " + uid;
 }
 
 std::string Now() {
@@ -151,7 +123,7 @@ void Show(const std::vector<DeletedRecord>& records, size_t index, const std::ve
   if (record.kind != DeletedRecord::Kind::Deleted) return;
   std::printf("  %zu line%s, %s\n", record.lines.size(), record.lines.size() == 1 ? "" : "s",
               StateText(records, index, phoneList).c_str());
-  for (const std::string& line : record.lines) std::printf("    %s\n", Shown(line).c_str());
+  for (const std::string& line : record.lines) std::printf("    %s\n", ShownLine(line).c_str());
 }
 
 // The deletes named, each one that can be restored; nullopt, with the reason said, when one cannot.
@@ -176,7 +148,7 @@ std::optional<std::vector<const DeletedRecord*>> Restorable(const std::vector<De
       }
     }
     if (refusal) {
-      std::fprintf(stderr, refusal, Escaped(number).c_str());
+      std::fprintf(stderr, refusal, Shown(number).c_str());
       return std::nullopt;
     }
   }
@@ -224,7 +196,7 @@ int RunRestore(Words& words) {
   for (const DeletedRecord* record : *chosen) {
     lines.insert(lines.end(), record->lines.begin(), record->lines.end());
     marks.push_back("restored " + std::to_string(next++) + " " + Now() + " record " + std::to_string(record->number) +
-                    " by " + Sysop());
+                    " by " + Shown(UserName()));
   }
   Appended toDirectory, toDeleted;
   CheckIo(AppendLines(Directory, DirectoryPath.text, lines, &toDirectory), "writing PHONE.LST");
@@ -275,7 +247,7 @@ int RunForgetBefore(Words& words) {
     for (const std::string& line : record.lines) kept += line + "\r\n";
   }
   // The numbers go on from the last, forgotten or not.
-  kept += "forgotten " + std::to_string(NextNumber(records)) + " " + Now() + " before " + *day + " by " + Sysop() + "\r\n";
+  kept += "forgotten " + std::to_string(NextNumber(records)) + " " + Now() + " before " + *day + " by " + Shown(UserName()) + "\r\n";
   FilePath work;
   CheckIo(PathBesideDirectory(WorkName, work), "creating TEMP.del");
   uint16_t stale = platform::FileDelete(work.text);
