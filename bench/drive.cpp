@@ -14,9 +14,11 @@
 //   The program must end with status 0 after the script; its CPU time, peak resident set and the bytes
 //   the caller received follow.
 //
-//   drive start RUNS [-s FILE] -- PROGRAM ARG...
+//   drive start RUNS [-s FILE] [-r REFERENCE] -- PROGRAM ARG...
 //     the median time from fork to the last byte of the first menu over RUNS runs; -s FILE writes the
-//     bytes received as a C initializer, for the reference program that sends the same bytes
+//     bytes received as a C initializer, for the reference program that sends the same bytes; -r
+//     starts REFERENCE after each run of the program, so that a drift of the machine's speed meets
+//     both alike, and adds its median (reference_ms=) and its bytes (reference_bytes=)
 //
 //   drive time -- PROGRAM ARG...
 //     wall and CPU time of one run (status 0 or 1), its standard output read and thrown away
@@ -239,19 +241,34 @@ double OneStart(char** program, std::string* bytes) {
   return took;
 }
 
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
 int StartUp(int argc, char** argv) {
-  if (argc < 4) Fail("start RUNS [-s FILE] -- PROGRAM");
+  if (argc < 4) Fail("start RUNS [-s FILE] [-r REFERENCE] -- PROGRAM");
   int runs = std::atoi(argv[2]);
   const char* save = nullptr;
+  char* reference[] = {nullptr, nullptr};
   int i = 3;
-  if (std::strcmp(argv[i], "-s") == 0 && i + 1 < argc) save = argv[++i], i++;
+  for (; i + 1 < argc && std::strcmp(argv[i], "--") != 0; i += 2) {
+    if (std::strcmp(argv[i], "-s") == 0) save = argv[i + 1];
+    else if (std::strcmp(argv[i], "-r") == 0) reference[0] = argv[i + 1];
+    else Fail(std::string("start: unknown option ") + argv[i]);
+  }
   if (i + 1 >= argc || std::strcmp(argv[i], "--") != 0) Fail("no program after --");
-  std::vector<double> times;
-  std::string bytes;
-  for (int run = 0; run < runs; run++) times.push_back(OneStart(argv + i + 1, &bytes));
+  std::vector<double> times, referenceTimes;
+  std::string bytes, referenceBytes;
+  for (int run = 0; run < runs; run++) {
+    times.push_back(OneStart(argv + i + 1, &bytes));
+    if (reference[0] != nullptr) referenceTimes.push_back(OneStart(reference, &referenceBytes));
+  }
   if (save != nullptr) SaveInitializer(bytes, save);
-  std::sort(times.begin(), times.end());
-  std::printf("median_ms=%.2f bytes=%zu\n", times[times.size() / 2], bytes.size());
+  std::printf("median_ms=%.3f bytes=%zu", Median(times), bytes.size());
+  if (reference[0] != nullptr)
+    std::printf(" reference_ms=%.3f reference_bytes=%zu", Median(referenceTimes), referenceBytes.size());
+  std::printf("\n");
   return 0;
 }
 

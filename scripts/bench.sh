@@ -89,7 +89,7 @@ field() { tr ' ' '\n' <<<"$2" | sed -n "s/^$1=//p"; }
 mark() { field marks "$2" | cut -d, -f"$1"; }
 median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1f×", a / b; else print "-" }'; }
+ratio() { awk -v a="$1" -v b="$2" -v digits="${3:-1}" 'BEGIN { if (b > 0) printf "%." digits "f×", a / b; else print "-" }'; }
 row() { printf '| %s | %s | %s | %s |\n' "$@" >>"$work/table"; }
 
 # The door's part of a call: from the Enter that ends the caller's answer to the last byte of the
@@ -383,14 +383,16 @@ fi
 idle_row 1
 idle_row "$idle_nodes"
 
+# One start gives the bytes of the first menu for the reference; then the door and the reference start
+# in turn, one after the other, so that the machine's drift meets both alike.
 start_node=$(new_node 10)
-door_start=$(cd "$start_node" && "$drive" start "$starts" -s "$tools/menu.inc" -- "$door")
+(cd "$start_node" && "$drive" start 1 -s "$tools/menu.inc" -- "$door") >/dev/null
 cc -O2 -static -o "$tools/menu-reference" -DMENU_BYTES="\"$tools/menu.inc\"" "$top/bench/menu-reference.c"
-ref_start=$(cd "$start_node" && "$drive" start "$starts" -- "$tools/menu-reference")
-[ "$(field bytes "$door_start")" = "$(field bytes "$ref_start")" ] || { echo "bench: the reference sent other bytes" >&2; exit 1; }
-row "exec to the last byte of the first menu (median of $starts)" "$(field median_ms "$door_start") ms" \
-  "a static C program writing the same $(field bytes "$ref_start") bytes $(field median_ms "$ref_start") ms" \
-  "$(ratio "$(field median_ms "$door_start")" "$(field median_ms "$ref_start")")"
+start=$(cd "$start_node" && "$drive" start "$starts" -r "$tools/menu-reference" -- "$door")
+[ "$(field bytes "$start")" = "$(field reference_bytes "$start")" ] || { echo "bench: the reference sent other bytes" >&2; exit 1; }
+row "exec to the last byte of the first menu (median of $starts, in turn with the reference)" "$(field median_ms "$start") ms" \
+  "a static C program writing the same $(field bytes "$start") bytes $(field reference_ms "$start") ms" \
+  "$(ratio "$(field median_ms "$start")" "$(field reference_ms "$start")" 2)"
 
 com=""
 for candidate in "$(dirname "$door")/PHONEDOR.COM" "$build/PHONEDOR.COM" "$top/build/PHONEDOR.COM"; do

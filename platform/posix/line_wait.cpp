@@ -35,6 +35,10 @@ bool platform::IdleWait(uint16_t emptyPolls, bool stalled) {
   uint64_t sleep = Began + IdleLimitMs - now;
   if ((stalled || posix::CarrierOnlyByLooking()) && sleep > LookEveryMs) sleep = LookEveryMs;
   if (posix::Bell() < 0 && sleep > NoBellLookMs) sleep = NoBellLookMs;
+  // The line's bytes go out before its receiver's thread starts, so that its start does not hold up
+  // the caller's first screen.
+  posix::FlushOutput();
+  posix::BeginReceiving();
   posix::Pause(static_cast<int>(sleep), posix::Bell());
   posix::QuietBell();
   posix::EndIfStopped();

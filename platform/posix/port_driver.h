@@ -39,7 +39,11 @@ struct Receiver {
   // Turns the bytes read into the bytes received; nullptr passes them as they are.
   void (*filter)(const uint8_t* bytes, int count, void (*receive)(uint8_t)) = nullptr;
 };
+// The thread begins at the first wait for a byte (BeginReceiving), once the caller's first screen has
+// gone out, so that its start does not hold up that screen. Until then nothing reads the ring: the
+// caller's bytes wait in the system's buffer, and a hang-up behind them is seen at that wait.
 void StartReceiver(const Receiver& receiver);
+void BeginReceiving();
 void StopReceiver();
 bool ReceiverHungUp();
 // The modem status of a line with no such wires: clear to send, and carrier until the far side hangs

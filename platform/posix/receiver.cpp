@@ -1,7 +1,8 @@
 // The receiver thread of the Linux lines, the analogue of the PC's receive interrupt: it reads the
 // descriptor and hands every byte to the caller link's ring. It also notices the far side hanging up,
 // once every byte before the end is in the ring, and rings the main thread's bell (wake.h) for both.
-// It never takes a stop signal: they are blocked in it from its start.
+// It never takes a stop signal: they are blocked in it from its start. It begins at the first wait
+// for a byte, after the caller's first screen (port_driver.h).
 // Beside it, the few pieces that every line on a descriptor shares.
 #include <fcntl.h>
 #include <poll.h>
@@ -30,6 +31,8 @@ namespace {
 // when the port is opened again before that thread has looked.
 std::atomic<unsigned> Generation{0};
 std::atomic<bool> HungUp{false};
+// The open line's receiver while its thread has not begun.
+Receiver Pending;
 // The write end of the running thread's stop pipe. The thread sleeps in poll with no time limit, on
 // its descriptor and the pipe's read end; closing this end wakes it. Each end has one owner, so no
 // descriptor is closed twice or used after another has taken its number.
@@ -37,7 +40,7 @@ int StopEnd = -1;
 
 // What a start hands its thread, in one slot for every start, so that nothing is allocated. The
 // thread posts Taken once it has its copy; a later start waits for that before it fills the slot
-// again, so that the first start, at the door's start-up, waits for nothing.
+// again, so that the first start, at the first prompt, waits for nothing.
 struct Start {
   Receiver receiver;
   int stop;
@@ -105,6 +108,13 @@ void Spawn(const Start& start) {
 
 void StartReceiver(const Receiver& receiver) {
   HungUp.store(false);
+  Pending = receiver;
+}
+
+void BeginReceiving() {
+  if (Pending.fd < 0) return;
+  Receiver receiver = Pending;
+  Pending = {};
   int stop[2] = {-1, -1};
   if (pipe2(stop, O_CLOEXEC) != 0) stop[0] = stop[1] = -1;  // poll skips -1; the generation still stops it
   StopEnd = stop[1];
@@ -113,6 +123,7 @@ void StartReceiver(const Receiver& receiver) {
 
 void StopReceiver() {
   ++Generation;
+  Pending = {};
   if (StopEnd >= 0) close(StopEnd);
   StopEnd = -1;
 }

@@ -56,4 +56,16 @@ TEST_P(TypedAheadTest, WhatCameBeforeTheHangUpIsAnsweredAndNothingCutShort) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, TypedAheadTest, e2e::BothPrograms, e2e::ProgramName);
 
+// Linux only: a board's socket can hold a whole call's keys and its end before the door has read
+// anything. They are the caller's all the same, even while the door is still drawing its first screen.
+TEST(TypedAheadOnLinux, KeysAndAHangUpBeforeTheFirstScreenAreAnswered) {
+  e2e::Options options;
+  options.files["PHONE.LST"] = Before;
+  Door door(options);
+  door.Type(AddKeys);
+  door.HangUp();
+  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_EQ(door.File("PHONE.LST"), Before + Lines({Stored(Harbour)}));
+}
+
 }  // namespace
