@@ -106,9 +106,7 @@ TEST(LocalConsole, NotATerminalGetsTheBytesAsSentAndNoClearing) {
   e2e::Options options;
   options.environment = {"LANG=C.UTF-8"};
   e2e::Door door(options);
-  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
-  door.Type("7\r");
-  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_EQ(door.LeaveAtMenu(), 0);
   EXPECT_EQ(door.local, door.received);
 }
 
