@@ -44,7 +44,7 @@ const Entry Entries[] = {
      Mode::ListenPort, "DOOR.SYS", "\r"},
 };
 
-constexpr char Stored[] = "NIGHT OWL BBS         *   555-1234  2400   24 HRS 7 DAYS             TNET\r\n";
+const std::string& Stored = expect::NightOwlStored;
 
 std::string ReadSource(const std::string& path) { return lines::ReadWholeFile(std::string(PHONEDOOR_SOURCE_DIR) + "/" + path); }
 
