@@ -50,17 +50,6 @@ class Findings {
   int problems_ = 0;
 };
 
-// From /etc/passwd itself: the program is linked statically, without the system's name services.
-std::string UserName() {
-  std::string uid = std::to_string(geteuid());
-  std::ifstream users("/etc/passwd");
-  for (std::string entry; std::getline(users, entry);) {
-    size_t name = entry.find(':'), password = entry.find(':', name + 1), id = entry.find(':', password + 1);
-    if (id != std::string::npos && entry.compare(password + 1, id - password - 1, uid) == 0) return entry.substr(0, name);
-  }
-  return "uid " + uid;
-}
-
 // What the door reads at the start of a call, read by the door's own code in a process of its own:
 // a mistake there ends that process as it would end a call, with its own line on standard error.
 struct DoorReading {

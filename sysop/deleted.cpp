@@ -3,24 +3,22 @@
 // call that fails ends the command with the door's run-time report.
 #include "sysop/deleted.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/runtime_error.h"
-#include "base/sysop_text.h"
 #include "phonedir/deleted_file.h"
 #include "phonedir/directory_file.h"
 #include "phonedir/main.h"
 #include "platform/platform.h"
 #include "platform/posix/cp437.h"
+#include "sysop/append.h"
 #include "sysop/commands.h"
 #include "sysop/deleted_records.h"
+#include "sysop/shown.h"
 #include "sysop/words.h"
 
 namespace sysop {
@@ -44,71 +42,10 @@ std::string ReadAll(FileHandle handle, const char* where) {
   }
 }
 
-uint16_t WriteAll(FileHandle handle, const std::string& bytes) {
-  for (size_t at = 0; at < bytes.size(); at += platform::FileBlockSize) {
-    size_t count = std::min<size_t>(platform::FileBlockSize, bytes.size() - at);
-    if (uint16_t error = platform::FileWrite(handle, reinterpret_cast<const uint8_t*>(bytes.data() + at),
-                                             static_cast<platform::ByteCount>(count)))
-      return error;
-  }
-  return platform::ErrNone;
-}
-
-uint16_t CutAt(FileHandle handle, FileOffset at) {
-  if (uint16_t error = platform::FileSeek(handle, at)) return error;
-  return platform::FileTruncate(handle);
-}
-
-// Bytes appended where a file's data ends, as the add appends a line: at the first Ctrl-Z (the old
-// tail held back behind a Ctrl-Z of its own until the cut), after a line end of their own when the
-// data ends inside a line, on the disk and their size checked. A failure puts the file back as it was;
-// PutBack takes them out again later.
-struct Appended {
-  FileHandle handle;
-  FileOffset at, size;
-  std::string saved;  // what they wrote over
-};
-
-void PutBack(const Appended& done) {
-  if (!done.saved.empty() && platform::FileSeek(done.handle, done.at) == platform::ErrNone)
-    (void)WriteAll(done.handle, done.saved);
-  (void)CutAt(done.handle, done.size);
-}
-
-uint16_t Append(FileHandle handle, const char* path, const std::string& old, const std::string& text, Appended* done) {
-  FileOffset size = old.size(), at = std::min<FileOffset>(old.find('\x1a'), size);
-  std::string bytes = at > 0 && old[at - 1] != '\r' && old[at - 1] != '\n' ? "\r\n" + text : text;
-  bool tail = at < size;
-  if (tail) bytes += '\x1a';
-  *done = {.handle = handle, .at = at, .size = size, .saved = old.substr(at, bytes.size())};
-  FileOffset end = at + bytes.size();
-  uint16_t error = platform::FileSeek(handle, at);
-  if (!error) error = WriteAll(handle, bytes);
-  if (!error) error = platform::FileSeek(handle, end);
-  if (!error) error = platform::FileSync(handle);
-  if (!error) error = TextCheckSize(path, std::max(end, size));
-  if (!error && tail) error = CutAt(handle, end - 1);
-  if (error) PutBack(*done);
-  return error;
-}
-
-// Text from outside for the records and the sysop's terminal, every control byte escaped.
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (size_t at = 0; at < text.size(); at += 4096) {
-    std::string part = text.substr(at, 4096);
-    char escaped[4 * 4096 + 1];
-    EscapeText(reinterpret_cast<const uint8_t*>(part.data()), static_cast<uint16_t>(part.size()), escaped,
-               sizeof escaped);
-    out += escaped;
-  }
-  return out;
-}
-
 // A line of PHONE.LST for the terminal: escaped, and its CP437 letters as UTF-8.
-std::string Shown(const std::string& line) {
+std::string ShownLine(const std::string& line) {
   std::string out;
-  for (char c : Escaped(line)) {
+  for (char c : Shown(line)) {
     uint8_t bytes[3];
     out.append(reinterpret_cast<const char*>(bytes), posix::Cp437ToUtf8(static_cast<uint8_t>(c), bytes));
   }
@@ -118,20 +55,8 @@ std::string Shown(const std::string& line) {
 // A header as the door wrote it, its names escaped already: only a control byte put there by hand is.
 std::string ShownHeader(const std::string& header) {
   std::string out;
-  for (char c : header) out += IsControlByte(static_cast<uint8_t>(c)) || (c & 0xE0) == 0x80 ? Escaped(std::string(1, c)) : std::string(1, c);
+  for (char c : header) out += IsControlByte(static_cast<uint8_t>(c)) || (c & 0xE0) == 0x80 ? Shown(std::string(1, c)) : std::string(1, c);
   return out;
-}
-
-// Who runs the command, for the records it writes: the name /etc/passwd gives the user (read here, as
-// the program is linked statically and takes no name service of the system's), else the number.
-std::string Sysop() {
-  const std::string uid = std::to_string(geteuid());
-  std::ifstream passwd("/etc/passwd");
-  for (std::string entry; std::getline(passwd, entry);) {
-    size_t name = entry.find(':'), password = entry.find(':', name + 1), id = entry.find(':', password + 1);
-    if (id != std::string::npos && entry.substr(password + 1, id - password - 1) == uid) return Escaped(entry.substr(0, name));
-  }
-  return "uid " + uid;
 }
 
 std::string Now() {
@@ -164,6 +89,9 @@ struct DeletedFile {
   std::string bytes;
 };
 
+// Its handle, read by the line ends the nodes write it with, for an append.
+TextFile Deleted;
+
 std::optional<DeletedFile> OpenDeletedFile() {
   DeletedFile file;
   CheckIo(PathBesideDirectory(DeletedFileName, file.path), "opening PHONE.DEL");
@@ -195,7 +123,7 @@ void Show(const std::vector<DeletedRecord>& records, size_t index, const std::ve
   if (record.kind != DeletedRecord::Kind::Deleted) return;
   std::printf("  %zu line%s, %s\n", record.lines.size(), record.lines.size() == 1 ? "" : "s",
               StateText(records, index, phoneList).c_str());
-  for (const std::string& line : record.lines) std::printf("    %s\n", Shown(line).c_str());
+  for (const std::string& line : record.lines) std::printf("    %s\n", ShownLine(line).c_str());
 }
 
 // The deletes named, each one that can be restored; nullopt, with the reason said, when one cannot.
@@ -220,7 +148,7 @@ std::optional<std::vector<const DeletedRecord*>> Restorable(const std::vector<De
       }
     }
     if (refusal) {
-      std::fprintf(stderr, refusal, Escaped(number).c_str());
+      std::fprintf(stderr, refusal, Shown(number).c_str());
       return std::nullopt;
     }
   }
@@ -262,16 +190,18 @@ int RunRestore(Words& words) {
     Unlock();
     return 1;
   }
-  std::string lines, marks;
+  std::vector<std::string_view> lines;
+  std::vector<std::string> marks;
   uint32_t next = NextNumber(records);
   for (const DeletedRecord* record : *chosen) {
-    for (const std::string& line : record->lines) lines += line + "\r\n";
-    marks += "restored " + std::to_string(next++) + " " + Now() + " record " + std::to_string(record->number) +
-             " by " + Sysop() + "\r\n";
+    lines.insert(lines.end(), record->lines.begin(), record->lines.end());
+    marks.push_back("restored " + std::to_string(next++) + " " + Now() + " record " + std::to_string(record->number) +
+                    " by " + Shown(UserName()));
   }
   Appended toDirectory, toDeleted;
-  CheckIo(Append(Directory.handle, DirectoryPath.text, phoneBytes, lines, &toDirectory), "writing PHONE.LST");
-  if (uint16_t error = Append(file->handle, file->path.text, file->bytes, marks, &toDeleted)) {
+  CheckIo(AppendLines(Directory, DirectoryPath.text, lines, &toDirectory), "writing PHONE.LST");
+  TextAdopt(Deleted, file->handle, LineEnds::CrOrLf);
+  if (uint16_t error = AppendLines(Deleted, file->path.text, std::vector<std::string_view>(marks.begin(), marks.end()), &toDeleted)) {
     PutBack(toDirectory);
     RuntimeError(error, "writing PHONE.DEL");
   }
@@ -317,7 +247,7 @@ int RunForgetBefore(Words& words) {
     for (const std::string& line : record.lines) kept += line + "\r\n";
   }
   // The numbers go on from the last, forgotten or not.
-  kept += "forgotten " + std::to_string(NextNumber(records)) + " " + Now() + " before " + *day + " by " + Sysop() + "\r\n";
+  kept += "forgotten " + std::to_string(NextNumber(records)) + " " + Now() + " before " + *day + " by " + Shown(UserName()) + "\r\n";
   FilePath work;
   CheckIo(PathBesideDirectory(WorkName, work), "creating TEMP.del");
   uint16_t stale = platform::FileDelete(work.text);

@@ -12,7 +12,7 @@
 #include "phonedir/directory_file.h"
 #include "phonedir/main.h"
 #include "platform/posix/cp437.h"
-#include "sysop/append_lines.h"
+#include "sysop/append.h"
 #include "sysop/commands.h"
 #include "sysop/directory.h"
 #include "sysop/export.h"
@@ -110,7 +110,11 @@ size_t StoreImport(std::vector<DirectoryLine>& lines) {
   OpenDirectoryForAppending(file);
   LockDirectory(file, OpenDirectoryForAppending);
   size_t skipped = SkipKnownNumbers(lines);
-  if (!lines.empty()) CheckIo(AppendLines(file, lines), "writing PHONE.LST");
+  std::vector<std::string_view> views;
+  views.reserve(lines.size());
+  for (const DirectoryLine& line : lines) views.emplace_back(reinterpret_cast<const char*>(line.chars), line.Length());
+  Appended done;
+  CheckIo(AppendLines(file, DirectoryPath.text, views, &done), "writing PHONE.LST");
   UnlockDirectory();
   CloseDirectory(file);
   return skipped;

@@ -47,6 +47,10 @@ Start Starting;
 sem_t Taken;
 bool TakenReady = false;
 bool SlotInUse = false;
+// The thread needs a few frames and a block of 256 bytes. The system's default (the stack limit, 8 MiB
+// here) made its start a tenth of a millisecond slower, most of the door's start-up beyond a plain
+// program's.
+constexpr size_t StackBytes = 256 * 1024;
 
 void Run(Receiver receiver, int stop, unsigned generation) {
   uint8_t bytes[256];
@@ -86,6 +90,7 @@ void Spawn(const Start& start) {
   Starting = start;
   pthread_attr_init(&attributes);
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_attr_setstacksize(&attributes, StackBytes);
   sigset_t before = BlockStopSignals();
   SlotInUse = TakenReady && pthread_create(&thread, &attributes, RunStarted, nullptr) == 0;
   pthread_sigmask(SIG_SETMASK, &before, nullptr);

@@ -58,9 +58,7 @@ TEST_P(CommandLineTest, TheDropFileAmongTheBoardsArguments) {
   board.Write(options, "DOOR.SYS", "COM1:\r\n1\r\n2400\r\n30\r\nNG\r\nx\r\n");
   options.arguments = {"1", board.Path("DOOR.SYS"), "3"};
   Door door(GetParam(), options);
-  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
-  door.Type("7\r");
-  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_EQ(door.LeaveAtMenu(), 0);
   EXPECT_EQ(door.received, e2e::StartScreen(false) + "7\r\n");
   // Node numbers and handles are passed over without a word.
   EXPECT_EQ(door.errors, "");

@@ -45,8 +45,7 @@ struct Case {
 
 // A drop file as a real board wrote it (tests/boards/BOARD/NAME), byte for byte.
 std::pair<std::string, std::string> BoardFile(const std::string& board, const std::string& name) {
-  std::ifstream in(std::string(PHONEDOOR_SOURCE_DIR) + "/tests/boards/" + board + "/" + name, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes = lines::ReadWholeFile(std::string(PHONEDOOR_SOURCE_DIR) + "/tests/boards/" + board + "/" + name);
   EXPECT_FALSE(bytes.empty()) << board << "/" << name;
   return {name, bytes};
 }

@@ -298,6 +298,13 @@ int Door::Finish(int timeoutMs) {
   return status_;
 }
 
+int Door::LeaveAtMenu() {
+  bool menu = WaitFor("Your choice (1-7): ");
+  if (menu) Type("7\r");
+  int status = Finish();
+  return menu ? status : -2;
+}
+
 std::string Door::File(const std::string& name) const { return lines::ReadWholeFile(node_ + "/" + name); }
 
 bool Door::Exists(const std::string& name) const { return fs::exists(node_ + "/" + name); }

@@ -129,6 +129,9 @@ class Door {
   // Waits for the door to end and collects everything: its exit status, or -1 when it had to be
   // killed after timeoutMs.
   int Finish(int timeoutMs = 10000);
+  // Waits for the main menu, leaves the call there and waits for the door to end: its exit status
+  // (see Finish), or -2 when the menu did not come.
+  int LeaveAtMenu();
   std::string File(const std::string& name) const;
   bool Exists(const std::string& name) const;
   // One console message as this program writes it in errors: escaped as every message is (a control

@@ -2,6 +2,7 @@
 leaves both files as they were; what is restored comes back at the end of PHONE.LST once; what is
 forgotten keeps the numbers of the rest."""
 import os
+import re
 import shutil
 import subprocess
 import unittest
@@ -71,15 +72,13 @@ class DeletedTest(SysopCase):
 
     @unittest.skipUnless(shutil.which("strace"), "strace injects the failures")
     def test_a_restore_that_fails_on_the_disk_leaves_both_files(self):
-        # The first sync is PHONE.LST's, the second PHONE.DEL's, after the lines are in PHONE.LST.
-        for which in ("1", "2"):
+        # The syncs of PHONE.LST's append come first, then PHONE.DEL's, after the lines are in PHONE.LST.
+        before = directory(OWL) + b"\x1atail"
+        for which in self.restore_calls("fsync", before, DELETED):
             with self.subTest(which):
-                self.write("PHONE.LST", directory(OWL) + b"\x1atail")
-                self.write("PHONE.DEL", DELETED)
-                run = subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", "inject=fsync:error=ENOSPC:when=" + which,
-                                      PROGRAM, "--restore", "1", "--directory", self.node], capture_output=True, timeout=60)
+                run = self.restore_traced("inject=fsync:error=ENOSPC:when=%d" % which, before, DELETED)
                 self.assertEqual(run.returncode, 101, run.stderr)
-                self.assertEqual(self.read("PHONE.LST"), directory(OWL) + b"\x1atail")
+                self.assertEqual(self.read("PHONE.LST"), before)
                 self.assertEqual(self.read("PHONE.DEL"), DELETED)
         # Forgetting writes its work file and syncs it before the rename.
         run = subprocess.run(["strace", "-f", "-o", "/dev/null", "-e", "inject=fsync:error=ENOSPC",
@@ -87,6 +86,37 @@ class DeletedTest(SysopCase):
         self.assertEqual(run.returncode, 101, run.stderr)
         self.assertEqual(self.read("PHONE.DEL"), DELETED)
         self.assertFalse(os.path.exists(self.path("TEMP.del")))
+
+    @unittest.skipUnless(shutil.which("strace"), "strace kills the program")
+    def test_a_restore_killed_at_any_write_leaves_its_lines_all_in_or_none(self):
+        # More lines than one block of the file calls takes, so that the lines take several writes.
+        many = [line("BOARD %d" % i, "*   555-%04d" % i, "2400", "24 HOURS", "") for i in range(8000)]
+        before = directory(OWL) + b"\x1atail"
+        deleted = record("deleted 1 2027-01-01 10:00:00 node 1 by JO", *many)
+        for which in self.restore_calls("write", before, deleted):
+            with self.subTest(which):
+                self.restore_traced("inject=write:signal=KILL:when=%d" % which, before, deleted)
+                data = self.read("PHONE.LST").split(b"\x1a")[0]
+                self.assertIn(data.count(b"\r\n"), (1, 1 + len(many)), "lines readable after the kill")
+                self.assertIn(data, (directory(OWL), directory(OWL, *many)))
+
+    def restore_traced(self, expression, before, deleted, trace="/dev/null"):
+        """--restore 1 from those files under strace with the expression."""
+        self.write("PHONE.LST", before)
+        self.write("PHONE.DEL", deleted)
+        return subprocess.run(["strace", "-f", "-o", trace, "-e", expression, PROGRAM, "--restore", "1",
+                               "--directory", self.node], capture_output=True, timeout=60)
+
+    def restore_calls(self, call, before, deleted):
+        """The calls of that kind a restore makes that goes well, counted from 1, for the cases to fail in turn."""
+        trace = self.path("trace")
+        run = self.restore_traced("trace=" + call, before, deleted, trace)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        with open(trace) as f:
+            calls = sum(1 for l in f if re.match(r"(\d+ +)?%s\(" % call, l))
+        os.remove(trace)
+        self.assertGreaterEqual(calls, 2)
+        return range(1, calls + 1)
 
     def test_deleted_shows_each_record_and_what_became_of_it(self):
         self.write("PHONE.LST", directory(OWL))

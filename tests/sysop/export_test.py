@@ -7,8 +7,9 @@ import socket
 import subprocess
 import unittest
 
-from sysop_support import SysopCase, directory, line
+from sysop_support import AWKWARD_LINES as LINES, SysopCase, directory
 
+# The fields of LINES, as the export gives them.
 ENTRIES = [
     {"name": "THE OUTER LIMITS", "phone": "555-2471", "local": "yes", "baud": "14400",
      "hours": "6PM-8AM DAILY", "system": "TANDNET"},
@@ -17,13 +18,6 @@ ENTRIES = [
     {"name": "=HYPERLINK(1)", "phone": "-55-555-1234", "local": "no", "baud": "@300",
      "hours": "+24 HRS", "system": "'=X"},
     {"name": "CAF\u00c9 \u2592", "phone": "555-0000", "local": "yes", "baud": "", "hours": "", "system": "MOSSGATE"},
-]
-
-LINES = [
-    line("THE OUTER LIMITS", "*   555-2471", "14400", "6PM-8AM DAILY", "TANDNET"),
-    line("A, \"QUOTED\" <B>&", "617-555-0614", "2400", "", ""),
-    line("=HYPERLINK(1)", "-55-555-1234", "@300", "+24 HRS", "'=X"),
-    line("CAF\u00c9 \u2592", "*   555-0000", "", "", "MOSSGATE"),
 ]
 
 

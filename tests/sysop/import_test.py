@@ -4,15 +4,9 @@ import resource
 import subprocess
 import unittest
 
-from sysop_support import SysopCase, directory, line
+from sysop_support import AWKWARD_LINES, SysopCase, directory, line
 
-ADDED = [
-    line("THE OUTER LIMITS", "*   555-2471", "14400", "6PM-8AM DAILY", "TANDNET"),
-    line("A, \"QUOTED\" <B>&", "617-555-0614", "2400", "", ""),
-    line("=HYPERLINK(1)", "-55-555-1234", "@300", "+24 HRS", "'=X"),
-    line("CAF\u00c9 \u2592", "*   555-0000", "", "", "MOSSGATE"),
-    line(" LEADING BLANK", "*    55-0001", "9600 ", "24 HRS  ", "X  "),
-]
+ADDED = AWKWARD_LINES + [line(" LEADING BLANK", "*    55-0001", "9600 ", "24 HRS  ", "X  ")]
 
 
 class ImportTest(SysopCase):

@@ -16,6 +16,16 @@ def directory(*lines):
     return b"".join(l + b"\r\n" for l in lines)
 
 
+# Lines whose fields need what the formats and the code page ask for: a local number, quotes, commas
+# and markup, a spreadsheet formula's first characters, letters beyond ASCII.
+AWKWARD_LINES = [
+    line("THE OUTER LIMITS", "*   555-2471", "14400", "6PM-8AM DAILY", "TANDNET"),
+    line("A, \"QUOTED\" <B>&", "617-555-0614", "2400", "", ""),
+    line("=HYPERLINK(1)", "-55-555-1234", "@300", "+24 HRS", "'=X"),
+    line("CAF\u00c9 \u2592", "*   555-0000", "", "", "MOSSGATE"),
+]
+
+
 class SysopCase(unittest.TestCase):
     program = PROGRAM
 
