@@ -11,23 +11,23 @@ constexpr bool NeedsEscape(uint8_t c) { return IsControlByte(c) || (c >= 0x80 &&
 
 uint16_t EscapeText(const uint8_t* bytes, uint16_t count, char* out, uint16_t cap) {
   static constexpr char Hex[] = "0123456789ABCDEF";
-  uint16_t n = 0;
+  char* at = out;
+  char* last = out + cap - 1;  // where the NUL goes when the text fills out
   for (uint16_t i = 0; i < count; i++) {
     uint8_t c = bytes[i];
-    char form[4] = {static_cast<char>(c)};
-    uint16_t size = 1;
-    if (NeedsEscape(c)) {
-      form[0] = '\\', form[1] = 'x', form[2] = Hex[c >> 4], form[3] = Hex[c & 15];
-      size = 4;
-    } else if (c == '\\') {
-      form[0] = form[1] = '\\';
-      size = 2;
+    bool hex = NeedsEscape(c);
+    uint16_t size = hex ? 4 : c == '\\' ? 2 : 1;
+    if (last - at < size) break;
+    if (size > 1) *at++ = '\\';
+    if (hex) {
+      *at++ = 'x';
+      *at++ = Hex[c >> 4];
+      c = Hex[c & 15];
     }
-    if (cap - 1 - n < size) break;
-    for (uint16_t k = 0; k < size; k++) out[n++] = form[k];
+    *at++ = static_cast<char>(c);
   }
-  out[n] = '\0';
-  return n;
+  *at = '\0';
+  return static_cast<uint16_t>(at - out);
 }
 
 uint16_t EscapeText(const char* text, char* out, uint16_t cap) {

@@ -51,9 +51,16 @@ bool DropFileAtEnd() {
   return atEnd;
 }
 
+// One reader for the lines of every bound: a copy for each would cost the PC's program its bytes.
+void ReadDropBytes(uint8_t* chars, uint16_t cap, uint8_t* length) {
+  uint16_t read = *length;
+  CheckIo(TextReadLine(DropFile, chars, cap, &read), Where);
+  *length = static_cast<uint8_t>(read);
+}
+
 template <uint16_t N>
 void ReadDropLine(BoundedText<N>& line) {
-  CheckIo(TextReadLine(DropFile, line), Where);
+  ReadDropBytes(line.chars, N, &line.length);
 }
 
 uint16_t NodeOf(const BoundedText<10>& line) { return static_cast<uint16_t>(ParseNumber(BoundedText<5>(line))); }
@@ -131,11 +138,8 @@ bool ReadLongForm() {
   }
   bool named = LongFormPort(line, &found.PortNumber);
   for (; named && lines < LongFormLines && !DropFileAtEnd(); lines++) {
-    if (lines == 9 && platform::KeepsCallerNames) {
-      ReadDropLine(Caller.name);
-      continue;
-    }
-    ReadDropLine(line);
+    if (lines == 9) ReadDropLine(Caller.name);
+    else ReadDropLine(line);
     if (lines == 1) found.BaudRate = ParseNumber(BoundedText<5>(line));
     if (lines == 3) Caller.node = NodeOf(line);
     if (lines == 18) found.MinutesLeft = ParseNumber(BoundedText<5>(line));
@@ -169,14 +173,27 @@ void TellLocalForm() {
   platform::Exit(1);
 }
 
+// The last name, read on into Caller.name after the first and a blank: one name, as the board shows
+// it, with no blank where either is missing.
+void ReadLastName() {
+  BoundedText<CallerNameLength>& whole = Caller.name;
+  uint8_t first = whole.length;
+  if (first) whole.Append(' ');
+  uint8_t last = 0;
+  ReadDropBytes(whole.chars + whole.length, CallerNameLength - whole.length, &last);
+  whole.length = last ? static_cast<uint8_t>(whole.length + last) : first;
+}
+
 // The first count lines of a drop file that must have as many: line name whole (to its bound) into
-// Caller.name and the line after it into Caller.realName, every other cut to ten characters.
-void ReadFixedLines(BoundedText<10>* lines, uint16_t count, const char* tooFew, uint16_t name) {
+// Caller.name and the line after it into Caller.realName, or on into Caller.name when it is the last
+// name, every other cut to ten characters.
+void ReadFixedLines(BoundedText<10>* lines, uint16_t count, const char* tooFew, uint16_t name, bool lastName) {
   OpenDropFile();
   for (uint16_t i = 0; i < count; i++) {
     if (DropFileAtEnd()) Malformed(tooFew);
-    if (i == name && platform::KeepsCallerNames) ReadDropLine(Caller.name);
-    else if (i == name + 1 && platform::KeepsCallerNames) ReadDropLine(Caller.realName);
+    if (i == name) ReadDropLine(Caller.name);
+    else if (i == name + 1 && lastName) ReadLastName();
+    else if (i == name + 1) ReadDropLine(Caller.realName);
     else ReadDropLine(lines[i]);
   }
   CloseDropFile();
@@ -188,7 +205,7 @@ void ReadFixedLines(BoundedText<10>* lines, uint16_t count, const char* tooFew, 
 // finds the caller's connection under the handle: a board may write 0 for every caller.
 void ReadDoor32() {
   BoundedText<10> lines[11];
-  ReadFixedLines(lines, 11, "fewer than 11 lines", 5);
+  ReadFixedLines(lines, 11, "fewer than 11 lines", 5, false);
   // The real name comes first, then the handle.
   BoundedText<CallerNameLength> alias = Caller.realName;
   Caller.realName = Caller.name;
@@ -217,13 +234,7 @@ void ReadDoor32() {
 // minutes left; the node is the n of the file's name.
 void ReadDorInfo() {
   BoundedText<10> lines[12];
-  ReadFixedLines(lines, 12, "fewer than 12 lines", 6);
-  // The first name, then the last: one name, as the board shows it.
-  if (platform::KeepsCallerNames && !Caller.realName.Empty()) {
-    if (!Caller.name.Empty()) Caller.name.Append(' ');
-    Caller.name.AppendText(Caller.realName);
-    Caller.realName.Clear();
-  }
+  ReadFixedLines(lines, 12, "fewer than 12 lines", 6, true);
   Caller.node = static_cast<uint16_t>(DropFilePath.text[platform::FolderLength(DropFilePath.text) + 7] - '0');
   if (!ComPort(lines[3], lines[3].Length(), &Settings.PortNumber)) Malformed("line 4 is not COM and a number");
   Settings.LocalFlag = Settings.PortNumber == 0;

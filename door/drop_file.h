@@ -12,8 +12,7 @@ int16_t ParseNumber(const BoundedText<5>& text);
 
 // Who the call is for, as ReadDropFile found it. It is for the sysop's records only: never sent to the
 // caller, and written out only through the escaping routine, as the names are the board's bytes as
-// they stood in the file (cut to their bound), whatever they are. A platform that keeps no names
-// (platform::KeepsCallerNames, false on DOS) leaves both empty: the caller is then unknown.
+// they stood in the file (cut to their bound), whatever they are.
 inline constexpr uint16_t CallerNameLength = 40;
 struct CallerIdentity {
   // The name the caller goes by on the board: the handle of a DOOR32.SYS (line 7), line 10 of the long

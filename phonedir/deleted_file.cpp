@@ -45,7 +45,7 @@ uint32_t LastNumber() {
 void PutHeader(bool lineOpen) {
   char text[48 + WhoRoom];
   char* at = PutText(text, &"\r\ndeleted"[lineOpen ? 0 : 2]);
-  if constexpr (platform::FullDeletedHeaders) {
+  if constexpr (platform::NumbersDeletedRecords) {
     *at++ = ' ';
     at = PutNumber(at, Number);
   }
@@ -63,7 +63,7 @@ void PutHeader(bool lineOpen) {
 void BeginRecord() {
   platform::FileHandle handle = 0;
   CheckIo(OpenBesideDirectory(DeletedFileName, DeletedPath, &handle), "writing PHONE.DEL");
-  if constexpr (platform::FullDeletedHeaders) {
+  if constexpr (platform::NumbersDeletedRecords) {
     TextAdopt(Deleted, handle, LineEnds::CrOrLf);
     Number = LastNumber() + 1;
   }

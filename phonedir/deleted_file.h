@@ -6,9 +6,9 @@
 //     deleted 17 2027-01-02 21:04:09 node 3 by SYSOP (Jo Smith)
 // A header begins with a small letter and no removed line does (a delete's name is up-cased), so the
 // headers are found whatever the lines hold. The sysop's commands append headers of their own
-// ("restored", "forgotten") that are numbered the same way. A platform without full headers
-// (platform::FullDeletedHeaders) leaves the number out, and writes the node unknown: the record's
-// number is then the one before it plus one, as every reader counts.
+// ("restored", "forgotten") that are numbered the same way. A platform that numbers no records
+// (platform::NumbersDeletedRecords) leaves the number out: the record's number is then the one before
+// it plus one, as every reader counts.
 // A record is on the disk, its size checked, before the directory file is replaced; a delete that
 // fails before that cuts the file back to its old size, so that a retry records nothing twice.
 #pragma once

@@ -29,15 +29,11 @@ char* PutNumber(char* at, Decimal n, uint8_t width) {
 }
 
 char* PutWho(char* at) {
-  if constexpr (!platform::FullDeletedHeaders && !platform::KeepsCallerNames) return PutText(at, "node unknown by unknown");
   at = PutText(at, "node ");
   at = Caller.node ? PutNumber(at, Caller.node) : PutText(at, "unknown");
-  if constexpr (platform::KeepsCallerNames) {
-    if (!Caller.name.Empty()) {
-      at = PutEscaped(PutText(at, " by "), Caller.name);
-      if (Caller.realName.Empty()) return at;
-      return PutText(PutEscaped(PutText(at, " ("), Caller.realName), ")");
-    }
-  }
-  return PutText(at, " by unknown");
+  at = PutText(at, " by ");
+  if (Caller.name.Empty()) return PutText(at, "unknown");
+  at = PutEscaped(at, Caller.name);
+  if (Caller.realName.Empty()) return at;
+  return PutText(PutEscaped(PutText(at, " ("), Caller.realName), ")");
 }

@@ -1,7 +1,9 @@
 // The local console: the echo through DOS function 2 (standard output, where ANSI.SYS may show the
-// caller's colours), the console's own messages on standard error, the screen cleared through the
-// BIOS only when standard output is the screen, and typed lines from standard input, which a board
-// may point at a file.
+// caller's colours), the console's own messages on standard error, escaped, as ANSI.SYS would obey
+// a sequence in a path or a word of the command line there, the screen cleared through the BIOS only
+// when standard output is the screen, and typed lines from standard input, which a board may point
+// at a file.
+#include "base/sysop_text.h"
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
 
@@ -22,9 +24,12 @@ void WriteText(uint16_t handle, const char* text) {
   Write(handle, text, length);
 }
 
-void WriteLine(uint16_t handle, const char* text) {
-  WriteText(handle, text);
-  Write(handle, "\r\n", 2);
+// A byte at a time: no buffer of a whole message's escaped form takes the program's memory.
+void WriteEscaped(const char* text) {
+  for (; *text; text++) {
+    char form[5];
+    Write(Errors, form, EscapeText(reinterpret_cast<const uint8_t*>(text), 1, form, sizeof form));
+  }
 }
 
 bool OutputIsTheScreen() {
@@ -65,11 +70,17 @@ void ConsoleEcho(const uint8_t* bytes, uint16_t count) {
   for (uint16_t i = 0; i < count; i++) ConsoleEcho(bytes[i]);
 }
 
-void ConsoleMessage(const char* text) { WriteLine(Errors, text); }
+void ConsoleMessage(const char* text) {
+  WriteEscaped(text);
+  Write(Errors, "\r\n", 2);
+}
 
 void ConsoleFailureNote(uint16_t) {}
 
-void ConsoleAnswer(const char* text) { WriteLine(Output, text); }
+void ConsoleAnswer(const char* text) {
+  WriteText(Output, text);
+  Write(Output, "\r\n", 2);
+}
 
 // The whole text screen blanked in grey on black, the cursor home, on the page shown.
 void ConsoleClear() {
@@ -101,4 +112,4 @@ KeyboardLine ConsoleReadLine(uint8_t* out, uint16_t cap, uint16_t* length) {
 
 }  // namespace platform
 
-void dos::ConsoleLead(const char* text) { WriteText(Errors, text); }
+void dos::ConsoleLead(const char* text) { WriteEscaped(text); }

@@ -298,6 +298,10 @@ TEST_F(DropFileTest, TheCallerAndTheNodeComeFromTheFormsThatCarryThem) {
       {"DORINFO3.DEF: first and last name", "DORINFO3.DEF", DorInfo("COM1"), "JO CALLER", "", 3},
       {"an empty last name", "dorinfo9.def", withLine(DorInfo("COM1"), 8, ""), "JO", "", 9},
       {"an empty first name", "DORINFO1.DEF", withLine(DorInfo("COM1"), 7, ""), "CALLER", "", 1},
+      {"the two names are cut to the bound together", "DORINFO1.DEF", withLine(DorInfo("COM1"), 7, fortyFive.substr(0, 38)),
+       fortyFive.substr(0, 38) + " C", "", 1},
+      {"a first name at the bound leaves no room", "DORINFO1.DEF", withLine(DorInfo("COM1"), 7, fortyFive),
+       fortyFive.substr(0, 40), "", 1},
   };
   for (uint16_t given : {0, 12}) {
     for (const Case& c : cases) {

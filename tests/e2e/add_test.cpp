@@ -16,28 +16,12 @@ namespace fs = std::filesystem;
 using e2e::Door;
 using e2e::Options;
 
-const std::string Yellow = expect::Colour('Y'), Green = expect::Colour('G'), White = expect::Colour('W');
-
-// Choice 1 and one pass of answers with a local number, the confirmation answered yes.
-const std::string AddKeys = "1\rNight Owl BBS\ry\r555-1234\r2400\r24 hrs 7 days\rtnet\ry\r";
-const std::string AddedLine =
-    "NIGHT OWL BBS       " "  *   555-1234  2400   24 HRS 7 DAYS            " " TNET\r\n";
+// Choice 1 and one pass of answers; the line they store.
+const std::string AddKeys = "1\r" + expect::NightOwlAnswers;
+const std::string& AddedLine = expect::NightOwlStored;
 
 // Everything the caller receives from the choice to the end of the confirmation.
-std::string AddDialogue() {
-  return "1\r\n\x1b[2J\r\n" +
-         Yellow + "Name (20 characters max): Night Owl BBS\r\n\r\n" +
-         Green + "Is this is a local telephone number (Y/N)? y\r\n" +
-         "Phone number (xxx-xxxx): 555-1234\r\n\r\n" +
-         Yellow + "Maximum baud rate: 2400\r\n\r\n" +
-         Green + "List days/hours of operation (25 characters max .. e.g. 24 HRS 7 DAYS)\r\n" +
-         "Available days & hours: 24 hrs 7 days\r\n\r\n" +
-         Yellow + "List the type of board system (8 characters max .. e.g. TANDNET)\r\n" +
-         "Type of system: tnet\r\n\r\n" +
-         AddedLine +
-         "  \r\n" +
-         White + "Is this correct (Y/N)? y\r\n";
-}
+std::string AddDialogue() { return "1\r\n" + expect::NightOwlDialogue(); }
 
 Options WithDirectory(const std::string& bytes) {
   Options options;

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -45,12 +44,9 @@ const Entry Entries[] = {
      Mode::ListenPort, "DOOR.SYS", "\r"},
 };
 
-constexpr char Stored[] = "NIGHT OWL BBS         *   555-1234  2400   24 HRS 7 DAYS             TNET\r\n";
+const std::string& Stored = expect::NightOwlStored;
 
-std::string ReadSource(const std::string& path) {
-  std::ifstream in(std::string(PHONEDOOR_SOURCE_DIR) + "/" + path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::string ReadSource(const std::string& path) { return lines::ReadWholeFile(std::string(PHONEDOOR_SOURCE_DIR) + "/" + path); }
 
 void Replace(std::string& text, const std::string& token, const std::string& value) {
   for (size_t at = 0; (at = text.find(token, at)) != std::string::npos; at += value.size()) text.replace(at, token.size(), value);

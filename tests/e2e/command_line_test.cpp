@@ -58,9 +58,7 @@ TEST_P(CommandLineTest, TheDropFileAmongTheBoardsArguments) {
   board.Write(options, "DOOR.SYS", "COM1:\r\n1\r\n2400\r\n30\r\nNG\r\nx\r\n");
   options.arguments = {"1", board.Path("DOOR.SYS"), "3"};
   Door door(GetParam(), options);
-  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
-  door.Type("7\r");
-  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_EQ(door.LeaveAtMenu(), 0);
   EXPECT_EQ(door.received, e2e::StartScreen(false) + "7\r\n");
   // Node numbers and handles are passed over without a word.
   EXPECT_EQ(door.errors, "");
@@ -205,6 +203,9 @@ TEST_P(CommandLineTest, AnswersAndArgumentsPassedOver) {
        "Argument " + unknownSwitch + ": not an existing drop file nor an option; passed over"},
       {"a folder", {folder}, true, "", "Argument " + folder + ": not an existing drop file nor an option; passed over"},
       {"a bare word", {"node1"}, true, "", "Argument node1: not an existing drop file nor an option; passed over"},
+      // The sysop's console would obey the sequence: it is shown escaped.
+      {"a word holding a terminal sequence", {"x\x1b[2J"}, true, "",
+       "Argument x\x1b[2J: not an existing drop file nor an option; passed over"},
   };
   // Just longer than the door keeps of a word (a switch and the longest path, 4,108 bytes with the
   // NUL): its ending is judged by what is kept, never read past it. Only Linux passes a word that long.
@@ -224,7 +225,7 @@ TEST_P(CommandLineTest, AnswersAndArgumentsPassedOver) {
     EXPECT_EQ(door.Finish(), 0) << c.what;
     EXPECT_EQ(door.received, c.callRuns ? e2e::StartScreen(true) + "7\r\n" : "") << c.what;
     if (!c.callRuns) {
-      std::string answer = door.Message(c.answer);
+      std::string answer = c.answer + (dos ? "\r\n" : "\n");
       EXPECT_EQ(door.local.substr(0, answer.size()), answer) << c.what;
     }
     EXPECT_EQ(door.errors, c.error.empty() ? "" : door.Message(c.error)) << c.what;

@@ -13,8 +13,8 @@ namespace {
 using e2e::Door;
 using e2e::Options;
 
-constexpr char Add[] = "1\rNight Owl BBS\ry\r555-1234\r2400\r24 hrs 7 days\rtnet\ry\r7\r";
-constexpr char Stored[] = "NIGHT OWL BBS         *   555-1234  2400   24 HRS 7 DAYS             TNET\r\n";
+const std::string Add = "1\r" + expect::NightOwlAnswers + "7\r";
+const std::string& Stored = expect::NightOwlStored;
 
 // A call that adds an entry, with the node's door.conf as the configuration file.
 Door& AddThrough(std::unique_ptr<Door>& door, const std::string& conf, std::vector<std::string> arguments) {

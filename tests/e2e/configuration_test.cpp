@@ -49,9 +49,7 @@ TEST(ConfigurationTest, ASecondPortThatIsNotThereIsToldAndTheFirstTakesTheCall) 
   Options options;
   options.doorSys = "x\r\n2\r\n9600\r\n30\r\nG\r\nx\r\n";
   Door door(options);
-  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
-  door.Type("7\r");
-  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_EQ(door.LeaveAtMenu(), 0);
   EXPECT_EQ(door.received, e2e::StartScreen(true) + "7\r\n");
   EXPECT_EQ(door.errors,
             "phonedoor: COM2 is absent (PHONEDOOR_COM2 not set); the call goes to COM1. Set PHONEDOOR_COM2 to the "

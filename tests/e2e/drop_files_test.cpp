@@ -21,27 +21,10 @@ namespace {
 
 using e2e::Door;
 using e2e::Door32Sys;
+using e2e::DorInfo;
+using e2e::LongDoorSys;
 using e2e::Options;
 using e2e::Program;
-
-// A long DOOR.SYS of count lines: line 1, 38400 on line 2, 45 minutes on line 19, the graphics line
-// 20, and filler everywhere else.
-std::string LongDoorSys(const std::string& first, int count, const std::string& graphics) {
-  std::string bytes;
-  for (int n = 1; n <= count; n++)
-    bytes += (n == 1 ? first : n == 2 ? "38400" : n == 19 ? "45" : n == 20 ? graphics : "Y") + "\r\n";
-  return bytes;
-}
-
-// A DORINFO1.DEF of thirteen lines, or fewer: the port on line 4, the speed on line 5, the graphics
-// on line 10, the minutes left on line 12.
-std::string DorInfo(const std::string& port, const std::string& graphics, int lines = 13) {
-  const std::string all[] = {"Night Owl BBS", "Sam", "Sysop", port, "2400 BAUD,N,8,1", "0", "JO", "CALLER",
-                             "Springfield", graphics, "10", "45", "-1"};
-  std::string bytes;
-  for (int n = 0; n < lines; n++) bytes += all[n] + "\r\n";
-  return bytes;
-}
 
 // Telnet's IAC WILL ECHO before the key: a telnet line takes it out, a raw one echoes two of its bytes.
 const std::string TelnetKeys = "\xFF\xFB\x01" "7\r";
@@ -62,8 +45,7 @@ struct Case {
 
 // A drop file as a real board wrote it (tests/boards/BOARD/NAME), byte for byte.
 std::pair<std::string, std::string> BoardFile(const std::string& board, const std::string& name) {
-  std::ifstream in(std::string(PHONEDOOR_SOURCE_DIR) + "/tests/boards/" + board + "/" + name, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes = lines::ReadWholeFile(std::string(PHONEDOOR_SOURCE_DIR) + "/tests/boards/" + board + "/" + name);
   EXPECT_FALSE(bytes.empty()) << board << "/" << name;
   return {name, bytes};
 }

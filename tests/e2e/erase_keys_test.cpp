@@ -20,7 +20,7 @@ TEST_P(EraseKeysTest, DelErasesThroughAWholeAdd) {
   // "y" then DEL at the local-number question keeps "Y": a DEL taken as the key would ask for a long number.
   door.Type("1\rNight Owk\x7fl BBS\ry\x7f\r555-1234\r2400\r24 hrs 7 days\rtnex\x7f\x7f\x7f\x7f\x7ftnet\ry\r7\r");
   EXPECT_EQ(door.Finish(), 0);
-  const std::string stored = "NIGHT OWL BBS         *   555-1234  2400   24 HRS 7 DAYS             TNET\r\n";
+  const std::string& stored = expect::NightOwlStored;
   EXPECT_EQ(door.File("PHONE.LST"), stored);
   EXPECT_EQ(door.received,
             e2e::StartScreen(true) + "1\r\n\x1b[2J\r\n" +

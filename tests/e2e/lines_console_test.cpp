@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 
-#include <fstream>
-#include <iterator>
 #include <thread>
 #include <termios.h>
 #include <unistd.h>
@@ -96,8 +94,7 @@ TEST(LocalConsole, UtfEightShowsTheBannersBoxAndBlocks) {
 
 // A listing of the demo's directory, page after page: the sysop's view is the caller's in UTF-8.
 TEST(LocalConsole, AListingOnAUtf8TerminalIsTheLinesBytesInUtf8) {
-  std::ifstream sample(PHONEDOOR_SOURCE_DIR "/demo/PHONE.LST", std::ios::binary);
-  std::string directory((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
+  std::string directory = lines::ReadWholeFile(PHONEDOOR_SOURCE_DIR "/demo/PHONE.LST");
   Console console = CallWithConsoleOnTerminal({"LANG=C.UTF-8"}, "3\ry\ry\re\r", directory);
   ASSERT_NE(console.caller.find("END OF FILE"), std::string::npos);
   EXPECT_NE(console.caller.find("DRAGONS LAIR"), std::string::npos);
@@ -109,9 +106,7 @@ TEST(LocalConsole, NotATerminalGetsTheBytesAsSentAndNoClearing) {
   e2e::Options options;
   options.environment = {"LANG=C.UTF-8"};
   e2e::Door door(options);
-  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
-  door.Type("7\r");
-  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_EQ(door.LeaveAtMenu(), 0);
   EXPECT_EQ(door.local, door.received);
 }
 

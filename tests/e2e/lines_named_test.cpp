@@ -214,9 +214,7 @@ TEST_P(NamedLineTest, TheDosProgramPassesTheSwitchesOver) {
   Options options;
   options.arguments = {"--line", "fd:3", "--log=DOOR.LOG"};
   Door door(GetParam(), options);
-  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
-  door.Type("7\r");
-  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_EQ(door.LeaveAtMenu(), 0);
   EXPECT_EQ(door.received, Called);
   bool dos = GetParam() == e2e::Program::Dos;
   EXPECT_EQ(door.errors, dos ? door.Message("Argument --line: not taken here; passed over") +

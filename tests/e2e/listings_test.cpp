@@ -183,9 +183,7 @@ TEST(ListingsOnLinux, OnlyAFolderWithABackupSeesARename) {
   options.files["shared/PHONE.$$$"] = Lines({Stored(Central)});
   options.runUnder = {strace::Program, "-f", "-o", trace, "-e", "trace=rename,renameat,renameat2"};
   Door door(options);
-  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
-  door.Type("7\r");
-  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_EQ(door.LeaveAtMenu(), 0);
   EXPECT_EQ(door.File("shared/PHONE.LST"), Lines({Stored(Central)}));
   std::ifstream in(trace);
   std::vector<std::string> renames;

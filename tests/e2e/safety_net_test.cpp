@@ -1,12 +1,13 @@
 // The sysop's safety net on the real programs: a caller deletes a name, the sysop sees it with
 // --deleted and puts it back with --restore, once; another node's delete meanwhile changes nothing of
 // what comes back. What the caller receives is the delete's as ever. The Linux program's --deleted
-// reads the PHONE.DEL that either program wrote, with the caller and the node of the call (the DOS
-// program keeps no names), and its --log holds the call's record.
+// reads the PHONE.DEL that either program wrote, with the caller and the node of each call, and its
+// --log holds the call's record.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -55,7 +56,7 @@ TEST_P(SafetyNetTest, ACallersDeleteIsShownAndRestoredOnceWhateverCameAfter) {
     options.files["DOOR32.SYS"] = e2e::Door32Sys("1", "0", "1");
     options.arguments = {"DOOR32.SYS", "--log", "door.log"};
   } else {
-    options.arguments = {"--node", "4"};  // taken, but the PC's records name no node
+    options.doorSys = e2e::LongDoorSys("COM1:", 52, "GR", {{4, "3"}, {10, "JO CALLER"}});
   }
   Door door(GetParam(), options);
   const std::string& folder = door.Directory();
@@ -67,18 +68,25 @@ TEST_P(SafetyNetTest, ACallersDeleteIsShownAndRestoredOnceWhateverCameAfter) {
   SysopRun shown = RunSysop(folder, "--deleted");
   EXPECT_EQ(shown.status, 0);
   EXPECT_TRUE(shown.out.starts_with("deleted 1 ")) << shown.out;
-  const std::string who = linux ? " node 1 by Jo (Jo Caller)\n" : " node unknown by unknown\n";
+  const std::string who = linux ? " node 1 by Jo (Jo Caller)\n" : " node 3 by JO CALLER\n";
   EXPECT_EQ(shown.out.find(who), shown.out.find('\n') - who.size() + 1) << shown.out;
   EXPECT_NE(shown.out.find("\n  3 lines, can be restored\n    " + Central[0] + "\n    " + Central[1] + "\n    " +
                            Central[2] + "\n"),
             std::string::npos)
       << shown.out;
 
-  // Another node deletes a name before the sysop restores: the record's lines are the record's.
+  // Another node of the same program deletes a name before the sysop restores: the record's lines are
+  // the record's. Its DORINFO2.DEF is every node's, so --node names the node; the caller's name holds
+  // a code page 437 letter that is a C1 control byte elsewhere, which the record escapes.
   Options other;
-  other.arguments = {"--directory", folder};
-  Door otherNode(other);
+  other.files["DORINFO2.DEF"] = e2e::DorInfo("COM1", "2", 13, {{7, "ANNA"}, {8, "M\x81LLER"}});
+  other.arguments = {"DORINFO2.DEF", "--node", "5", "--directory", linux ? folder : "C:\\SHARED"};
+  if (!linux)  // the DOS node reaches the folder as a folder of its own drive
+    other.prepare = [&folder](const std::string& node) { ASSERT_EQ(symlink(folder.c_str(), (node + "/SHARED").c_str()), 0); };
+  Door otherNode(GetParam(), other);
   DeleteByCall(otherNode, "NIGHT OWL");
+  EXPECT_NE(door.File("PHONE.DEL").find(" node 5 by ANNA M\\x81LLER\r\n" + Owl + "\r\n"), std::string::npos)
+      << door.File("PHONE.DEL");
 
   SysopRun restored = RunSysop(folder, "--restore 1");
   EXPECT_EQ(restored.status, 0) << restored.out;
@@ -90,7 +98,8 @@ TEST_P(SafetyNetTest, ACallersDeleteIsShownAndRestoredOnceWhateverCameAfter) {
   SysopRun after = RunSysop(folder, "--deleted");
   EXPECT_TRUE(after.out.starts_with("restored 3 ")) << after.out;
   EXPECT_NE(after.out.find("\n  3 lines, restored as record 3, "), std::string::npos) << after.out;
-  EXPECT_NE(after.out.find("\n  1 line, can be restored\n    " + Owl + "\n"), std::string::npos) << after.out;
+  EXPECT_NE(after.out.find(" node 5 by ANNA M\\x81LLER\n  1 line, can be restored\n    " + Owl + "\n"), std::string::npos)
+      << after.out;
 
   if (!linux) return;
   std::string log = door.File("door.log");

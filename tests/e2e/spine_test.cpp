@@ -20,9 +20,7 @@ class SpineTest : public e2e::OnEitherProgram {};
 TEST_P(SpineTest, StartScreensInBothVariants) {
   for (bool ansi : {true, false}) {
     Door door(GetParam(), WithDropFile(std::string("COM1:\r\n1\r\n2400\r\n30\r\n") + (ansi ? "G" : "NG") + "\r\nx\r\n"));
-    ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
-    door.Type("7\r");
-    EXPECT_EQ(door.Finish(), 0);
+    EXPECT_EQ(door.LeaveAtMenu(), 0);
     EXPECT_EQ(door.received, e2e::StartScreen(ansi) + "7\r\n");
     // The sysop sees what the caller sees.
     EXPECT_EQ(door.local, door.received);

@@ -26,9 +26,7 @@ TEST(SysopMessages, AnArgumentThatWouldForgeALineIsWrittenEscaped) {
   Options options;
   options.arguments = {Forger};
   Door door(options);
-  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
-  door.Type("7\r");
-  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_EQ(door.LeaveAtMenu(), 0);
   EXPECT_EQ(door.errors, "Argument " + ForgerEscaped + PassedOver + "\n");
 }
 
@@ -37,9 +35,7 @@ TEST(SysopMessages, TheLogGetsTheSameEscapedLine) {
   Options options;
   options.arguments = {Forger, "--log", log};
   Door door(options);
-  ASSERT_TRUE(door.WaitFor("Your choice (1-7): "));
-  door.Type("7\r");
-  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_EQ(door.LeaveAtMenu(), 0);
   EXPECT_EQ(door.errors, "");
   // The stamp of the one line the door wrote, not the one the argument carries.
   std::string written = std::regex_replace(lines::ReadWholeFile(log), std::regex(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \[\d+\])"),
@@ -76,9 +72,7 @@ TEST(SysopMessages, AListingOfADirectoryFileThatCannotBeReadTellsTheSysopWhy) {
     ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << c.what;
     door.Type("3\r");
     ASSERT_TRUE(door.WaitFor("No listings available\r\n", 5000)) << c.what;
-    ASSERT_TRUE(door.WaitFor("Your choice (1-7): ")) << c.what;
-    door.Type("7\r");
-    EXPECT_EQ(door.Finish(), 0) << c.what;
+    EXPECT_EQ(door.LeaveAtMenu(), 0) << c.what;
     // strace says where the relative name led, on the same standard error.
     const std::string errors = std::regex_replace(door.errors, std::regex("/usr/bin/strace: [^\n]*\n"), "");
     EXPECT_EQ(errors, door.FailureNote("PHONE.LST", c.reason)) << c.what;

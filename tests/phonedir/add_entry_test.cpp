@@ -19,7 +19,7 @@
 
 namespace {
 
-const std::string Yellow = expect::Colour('Y'), Green = expect::Colour('G'), White = expect::Colour('W');
+const std::string Yellow = expect::Colour('Y'), Green = expect::Colour('G');
 const std::string LocalQuestion = "Is this is a local telephone number (Y/N)? ";
 const std::string LocalPrompt = "Phone number (xxx-xxxx): ";
 const std::string LongPrompt = "Phone number (xxx-xxx-xxxx): ";
@@ -66,23 +66,9 @@ class AddEntryTest : public ::testing::Test {
 
 TEST_F(AddEntryTest, AWholeAddSendsExactlyTheDialogueAndAppendsTheLine) {
   fake::WriteFile("PHONE.LST", "OLD\r\n");
-  ASSERT_EQ(Run(Typed({"Night Owl BBS", "y", "555-1234", "2400", "24 hrs 7 days", "tnet", "y"})), -1);
-  const std::string line =
-      "NIGHT OWL BBS" + Blanks(7) + "  *   555-1234  2400   24 HRS 7 DAYS" + Blanks(12) + " TNET";
-  EXPECT_EQ(Sent(),
-            "\x1b[2J\r\n" +
-            Yellow + "Name (20 characters max): Night Owl BBS\r\n\r\n" +
-            Green + LocalQuestion + "y\r\n" +
-            LocalPrompt + "555-1234\r\n\r\n" +
-            Yellow + "Maximum baud rate: 2400\r\n\r\n" +
-            Green + "List days/hours of operation (25 characters max .. e.g. 24 HRS 7 DAYS)\r\n" +
-            "Available days & hours: 24 hrs 7 days\r\n\r\n" +
-            Yellow + "List the type of board system (8 characters max .. e.g. TANDNET)\r\n" +
-            "Type of system: tnet\r\n\r\n" +
-            line + "\r\n" +
-            "  \r\n" +
-            White + "Is this correct (Y/N)? y\r\n");
-  EXPECT_EQ(fake::ReadFile("PHONE.LST"), "OLD\r\n" + line + "\r\n");
+  ASSERT_EQ(Run(expect::NightOwlAnswers), -1);
+  EXPECT_EQ(Sent(), expect::NightOwlDialogue());
+  EXPECT_EQ(fake::ReadFile("PHONE.LST"), "OLD\r\n" + expect::NightOwlStored);
 }
 
 TEST_F(AddEntryTest, WithoutTheAnsiFlagNoEscapeByteIsSent) {

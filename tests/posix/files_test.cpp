@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/platform.h"
@@ -24,12 +23,7 @@ class LowerCaseNames : public ::testing::Test {
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(top_ + "/" + name, std::ios::binary) << bytes;
   }
-  std::string Read(const std::string& name) {
-    std::ifstream in(top_ + "/" + name, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
+  std::string Read(const std::string& name) { return lines::ReadWholeFile(top_ + "/" + name); }
   // What FileOpenRead finds at name, or the DOS error as text.
   std::string Open(const std::string& name) {
     platform::FileHandle handle = -1;

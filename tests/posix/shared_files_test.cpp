@@ -43,8 +43,7 @@ TEST_F(SharedFiles, CreateNewNeverOpensAnExistingName) {
     EXPECT_EQ(platform::FileCreateNew(At(name).c_str(), &handle), platform::ErrFileExists) << name;
   }
   EXPECT_FALSE(fs::exists("/nonexistent/place"));
-  std::ifstream list(At("boards/PHONE.LST"));
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(list), {}), "list");
+  EXPECT_EQ(lines::ReadWholeFile(At("boards/PHONE.LST")), "list");
   platform::FileHandle handle = -1;
   ASSERT_EQ(platform::FileCreateNew(At("TEMP.lst").c_str(), &handle), 0);
   EXPECT_EQ(platform::FileClose(handle), 0);

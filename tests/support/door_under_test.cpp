@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -196,6 +197,34 @@ std::string Door32Sys(const std::string& commType, const std::string& handle, co
   return commType + "\r\n" + handle + "\r\n38400\r\nBoard\r\n7\r\nJo Caller\r\nJo\r\n100\r\n45\r\n" + emulation + "\r\n1\r\n";
 }
 
+std::string LongDoorSys(const std::string& first, int count, const std::string& graphics,
+                        const std::map<int, std::string>& changed) {
+  std::string bytes;
+  for (int n = 1; n <= count; n++) {
+    auto given = changed.find(n);
+    bytes += (given != changed.end() ? given->second
+              : n == 1               ? first
+              : n == 2               ? "38400"
+              : n == 19              ? "45"
+              : n == 20              ? graphics
+                                     : "Y") +
+             "\r\n";
+  }
+  return bytes;
+}
+
+std::string DorInfo(const std::string& port, const std::string& graphics, int count,
+                    const std::map<int, std::string>& changed) {
+  const std::string all[] = {"Night Owl BBS", "Sam", "Sysop", port, "2400 BAUD,N,8,1", "0", "JO", "CALLER",
+                             "Springfield", graphics, "10", "45", "-1"};
+  std::string bytes;
+  for (int n = 1; n <= count; n++) {
+    auto given = changed.find(n);
+    bytes += (given != changed.end() ? given->second : all[n - 1]) + "\r\n";
+  }
+  return bytes;
+}
+
 std::unique_ptr<Launcher> StartLinux() { return StartLinux(nullptr); }
 
 std::unique_ptr<Launcher> StartLinux(std::function<void()> wire) {
@@ -269,11 +298,26 @@ int Door::Finish(int timeoutMs) {
   return status_;
 }
 
+int Door::LeaveAtMenu() {
+  bool menu = WaitFor("Your choice (1-7): ");
+  if (menu) Type("7\r");
+  int status = Finish();
+  return menu ? status : -2;
+}
+
 std::string Door::File(const std::string& name) const { return lines::ReadWholeFile(node_ + "/" + name); }
 
 bool Door::Exists(const std::string& name) const { return fs::exists(node_ + "/" + name); }
 
-std::string Door::Message(const std::string& text) const { return text + (program_ == Program::Dos ? "\r\n" : "\n"); }
+std::string Door::Message(const std::string& text) const {
+  std::string escaped;
+  for (unsigned char c : text) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", c);
+    escaped += c < 32 || (c >= 127 && c <= 0x9F) ? hex : c == '\\' ? "\\\\" : std::string(1, static_cast<char>(c));
+  }
+  return escaped + (program_ == Program::Dos ? "\r\n" : "\n");
+}
 
 std::string Door::FailureNote(const std::string& name, const std::string& reason) const {
   if (program_ == Program::Dos) return "";

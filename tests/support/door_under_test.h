@@ -77,6 +77,15 @@ SysopRun RunSysop(const std::string& folder, const std::string& words);
 
 // A DOOR32.SYS: the comm type, the handle, 38400 baud, 45 minutes left and the emulation.
 std::string Door32Sys(const std::string& commType, const std::string& handle, const std::string& emulation = "1");
+// A long DOOR.SYS of count lines: line 1 first, 38400 on line 2, 45 minutes on line 19, the graphics
+// line 20, the lines of changed (numbered from 1) as given, and filler everywhere else.
+std::string LongDoorSys(const std::string& first, int count, const std::string& graphics,
+                        const std::map<int, std::string>& changed = {});
+// A DORINFOn.DEF of thirteen lines, or fewer: the port on line 4, the speed on line 5, the caller JO
+// CALLER on lines 7 and 8, the graphics on line 10, the minutes left on line 12, then the lines of
+// changed (numbered from 1) as given.
+std::string DorInfo(const std::string& port, const std::string& graphics, int count = 13,
+                    const std::map<int, std::string>& changed = {});
 
 enum class Program { Linux, Dos };
 
@@ -120,9 +129,13 @@ class Door {
   // Waits for the door to end and collects everything: its exit status, or -1 when it had to be
   // killed after timeoutMs.
   int Finish(int timeoutMs = 10000);
+  // Waits for the main menu, leaves the call there and waits for the door to end: its exit status
+  // (see Finish), or -2 when the menu did not come.
+  int LeaveAtMenu();
   std::string File(const std::string& name) const;
   bool Exists(const std::string& name) const;
-  // One console message as this program ends it in errors.
+  // One console message as this program writes it in errors: escaped as every message is (a control
+  // byte, DEL and 0x80 to 0x9F as \xNN, a backslash as \\), then its line end.
   std::string Message(const std::string& text) const;
   // The line after a run-time report on Linux, naming the file that failed (a path, or a name in the
   // node directory) and the system's reason; the DOS program writes none.

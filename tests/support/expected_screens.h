@@ -142,4 +142,26 @@ struct Screen {
   }
 };
 
+// The add of the tests that add one entry: its answers, a local number and the confirmation yes, as
+// the caller types them after choice 1; the line it stores, with its line end; and all the caller
+// receives from the cleared screen to the confirmation.
+inline const std::string NightOwlAnswers = "Night Owl BBS\ry\r555-1234\r2400\r24 hrs 7 days\rtnet\ry\r";
+inline const std::string NightOwlStored =
+    "NIGHT OWL BBS       " "  *   555-1234  2400   24 HRS 7 DAYS            " " TNET\r\n";
+inline std::string NightOwlDialogue() {
+  const std::string yellow = Colour('Y'), green = Colour('G');
+  return "\x1b[2J\r\n" +
+         yellow + "Name (20 characters max): Night Owl BBS\r\n\r\n" +
+         green + "Is this is a local telephone number (Y/N)? y\r\n" +
+         "Phone number (xxx-xxxx): 555-1234\r\n\r\n" +
+         yellow + "Maximum baud rate: 2400\r\n\r\n" +
+         green + "List days/hours of operation (25 characters max .. e.g. 24 HRS 7 DAYS)\r\n" +
+         "Available days & hours: 24 hrs 7 days\r\n\r\n" +
+         yellow + "List the type of board system (8 characters max .. e.g. TANDNET)\r\n" +
+         "Type of system: tnet\r\n\r\n" +
+         NightOwlStored +
+         "  \r\n" +
+         Colour('W') + "Is this correct (Y/N)? y\r\n";
+}
+
 }  // namespace expect

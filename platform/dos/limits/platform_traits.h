@@ -19,9 +19,6 @@ inline constexpr bool TellsDropFileForm = false;
 // No configuration file: a DOS board's door entry has room for the switches.
 inline constexpr bool ReadsConfiguration = false;
 // No DOOR32.SYS is read: its handles are those of systems the door does not run on.
-// The drop file's names of the caller are not kept: the code to read them does not fit the program.
-// Its records know the node alone.
-inline constexpr bool KeepsCallerNames = false;
 inline constexpr bool ReadsDoor32 = false;
 // The door spends no bytes on telling where a call made a PHONE.LST it found nowhere.
 inline constexpr bool TellsNewDirectory = false;
@@ -29,10 +26,9 @@ inline constexpr bool TellsNewDirectory = false;
 // least code.
 inline constexpr bool LineTakesRuns = false;
 
-// A record of PHONE.DEL gets neither its number nor the node in its header: the door spends no bytes on
-// reading the file for the last number, nor on writing a number at all. Its number is the one before
-// it plus one, as every reader counts; the node is written unknown.
-inline constexpr bool FullDeletedHeaders = false;
+// A record of PHONE.DEL gets no number in its header: the door spends no bytes on reading the file for
+// the last number. Its number is the one before it plus one, as every reader counts.
+inline constexpr bool NumbersDeletedRecords = false;
 
 // No change log: --log is not taken here, and the door spends no bytes on the call's record.
 inline constexpr bool KeepsChangeLog = false;

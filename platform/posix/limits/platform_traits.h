@@ -24,17 +24,14 @@ inline constexpr bool TellsDropFileForm = true;
 // A configuration file gives the shared directory and the log where a door entry must be short.
 inline constexpr bool ReadsConfiguration = true;
 // A DOOR32.SYS is read: its line is a descriptor the board leaves open.
-// The drop file's names of the caller are kept for the sysop's records.
-inline constexpr bool KeepsCallerNames = true;
 inline constexpr bool ReadsDoor32 = true;
 // Nodes set up on their own each make a PHONE.LST of their own: the door says where it made one.
 inline constexpr bool TellsNewDirectory = true;
 // The line gathers what it is handed and takes runs at once: a listing row goes to it as one text.
 inline constexpr bool LineTakesRuns = true;
 
-// A record of PHONE.DEL gets its number in its header, read from the file as the last one plus one,
-// and the node.
-inline constexpr bool FullDeletedHeaders = true;
+// A record of PHONE.DEL gets its number in its header, read from the file as the last one plus one.
+inline constexpr bool NumbersDeletedRecords = true;
 
 // With --log the door writes the call's record: its start, each add and delete, and its end.
 inline constexpr bool KeepsChangeLog = true;

@@ -15,11 +15,10 @@ inline constexpr bool TellsDropFileForm = true;
 inline constexpr bool ReadsDoor32 = true;
 inline constexpr bool ReadsConfiguration = false;
 inline constexpr bool TellsNewDirectory = false;
-inline constexpr bool KeepsCallerNames = true;
 inline constexpr bool NetworkFolders = true;
 // A Linux build: its line takes runs at once, it numbers PHONE.DEL's records and keeps a change log.
 inline constexpr bool LineTakesRuns = true;
-inline constexpr bool FullDeletedHeaders = true;
+inline constexpr bool NumbersDeletedRecords = true;
 inline constexpr bool KeepsChangeLog = true;
 
 }  // namespace platform
