@@ -53,7 +53,7 @@ bool DropFileAtEnd() {
 
 // One reader for the lines of every bound: a copy for each would cost the PC's program its bytes.
 void ReadDropBytes(uint8_t* chars, uint16_t cap, uint8_t* length) {
-  uint16_t read = *length;
+  uint16_t read = 0;
   CheckIo(TextReadLine(DropFile, chars, cap, &read), Where);
   *length = static_cast<uint8_t>(read);
 }

@@ -34,7 +34,8 @@ enum : uint16_t {
 void ConsoleEcho(uint8_t c);
 void ConsoleEcho(const uint8_t* bytes, uint16_t count);
 // The console's own text output (standard error on Linux) followed by the platform's line end:
-// the timeout line, the run-time report.
+// the timeout line, the run-time report. Written escaped (base/sysop_text.h), as it may hold a path,
+// a drop file's field or a word of the command line.
 void ConsoleMessage(const char* text);
 // After a failure the door reports (a run-time error, a directory file that is there but cannot be
 // read): one line on the console's own output naming the file of the latest file call that failed

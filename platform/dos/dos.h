@@ -16,7 +16,8 @@ inline uint16_t Offset(const void* p) { return static_cast<uint16_t>(reinterpret
 
 // SHARE answers its installation check (int 2Fh, function 1000h).
 bool ShareLoaded();
-// The start of a console message: text on standard error with no line end.
+// The start of a console message: text on standard error, escaped as ConsoleMessage's, with no line
+// end.
 void ConsoleLead(const char* text);
 
 // Reads outside this program's segment (the BIOS data area, the environment).
