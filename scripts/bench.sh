@@ -393,6 +393,13 @@ start=$(cd "$start_node" && "$drive" start "$starts" -r "$tools/menu-reference" 
 row "exec to the last byte of the first menu (median of $starts, in turn with the reference)" "$(field median_ms "$start") ms" \
   "a static C program writing the same $(field bytes "$start") bytes $(field reference_ms "$start") ms" \
   "$(ratio "$(field median_ms "$start")" "$(field reference_ms "$start")" 2)"
+# A board whose shared PHONE.LST is in a folder of PATH, the last of the bench's own PATH.
+path_node=$(new_node)
+mkdir -p "$work/shared"
+cp "$(directory 10)" "$work/shared/PHONE.LST"
+start=$(cd "$path_node" && PATH="$PATH:$work/shared" "$drive" start "$starts" -r "$tools/menu-reference" -- "$door")
+row "the same, PHONE.LST in the last of $(tr ':' '\n' <<<"$PATH:$work/shared" | grep -c .) folders of PATH" "$(field median_ms "$start") ms" \
+  "the static C program $(field reference_ms "$start") ms" "$(ratio "$(field median_ms "$start")" "$(field reference_ms "$start")" 2)"
 
 com=""
 for candidate in "$(dirname "$door")/PHONEDOR.COM" "$build/PHONEDOR.COM" "$top/build/PHONEDOR.COM"; do

@@ -3,7 +3,9 @@
 // PHONE.LST is missing as written, door.sys or phone.lst in the same directory stands in for it.
 // Every path is reached under the door's rule for links (link_rule.h).
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
@@ -150,7 +152,19 @@ bool MarkedReadOnly(const char* path) {
   return posix::StatOwned(path, &status, nullptr) == 0 && NoWriteBit(status);
 }
 
+// A path that the system finds missing before it meets any link is missing under the links' rule as
+// well: one call, where the rule's walk makes two or three for every folder on the way (the start-up
+// asks this of several names in every folder of PATH). False for any other answer, a link met among
+// them: the walk's to give.
+bool MissingWithoutLinks(const char* path) {
+  open_how how = {.flags = O_PATH | O_CLOEXEC, .mode = 0, .resolve = RESOLVE_NO_SYMLINKS};
+  int fd = static_cast<int>(syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how));
+  if (fd >= 0) close(fd);
+  return fd < 0 && errno == ENOENT;
+}
+
 bool Missing(const char* path) {
+  if (MissingWithoutLinks(path)) return true;
   struct stat status;
   return posix::StatOwned(path, &status, nullptr) < 0 && errno == ENOENT;
 }
@@ -286,6 +300,7 @@ uint16_t FileAttributes(const char* path, uint8_t* attributes) {
   PathBuffer variant;
   path = ExistingName(path, variant);
   struct stat status;
+  if (MissingWithoutLinks(path)) return DosError(ENOENT, ErrFileNotFound);
   if (posix::StatOwned(path, &status, DirectoryFix) < 0) return DosError(errno, ErrFileNotFound);
   *attributes = S_ISDIR(status.st_mode) ? AttrDirectory : 0;
   if (NoWriteBit(status) || !posix::WritableOwned(path)) *attributes |= AttrReadOnly;
