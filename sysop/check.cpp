@@ -197,7 +197,8 @@ void CheckSharedMount(const std::string& folder, Findings& findings) {
                 "(DOS nodes take no lock there); the door asks the server for the size and data under the lock");
   if (type == "fuse.glusterfs")
     findings.Warn("the volume's own caches cannot be seen from here: see that performance.quick-read, "
-                  "performance.stat-prefetch and performance.open-behind are off and client.strict-locks is on "
+                  "performance.stat-prefetch and performance.open-behind are off, client.strict-locks is on, and "
+                  "cluster.quorum-type is fixed with cluster.quorum-count 3 "
                   "(gluster volume get VOLUME all)");
   else
     findings.Warn("its server's and client's caches cannot be seen from here, and this kind of mount was not tried: "

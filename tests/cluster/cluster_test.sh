@@ -43,7 +43,7 @@ export PHONEDOOR_CLUSTER_MOUNTS="$(mount_path 1):$(mount_path 2):$(mount_path 3)
 say "--check on the volume's folder"
 check=$(cd "$state" && "$door" --check --directory "$(mount_path 1)" 2>&1)
 if echo "$check" | grep -q "FUSE mount (fuse.glusterfs)" && echo "$check" | grep -q "performance.quick-read" &&
-  echo "$check" | grep -q "client.strict-locks"; then
+  echo "$check" | grep -q "client.strict-locks" && echo "$check" | grep -q "cluster.quorum-count 3"; then
   echo "$check" | grep "FUSE\|performance"
 else
   echo "$check"

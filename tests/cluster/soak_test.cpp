@@ -12,6 +12,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <random>
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "tests/cluster/cluster_support.h"
+#include "tests/support/line_helpers.h"
 #include "tests/support/nodes_support.h"
 
 namespace {
@@ -43,20 +47,71 @@ struct Record {
   std::set<std::string> known, knownRows;            // every stored line that may be there, its row
   std::map<std::string, int> errors;                 // run-time report numbers
   int listings = 0, tornRows = 0;
+  std::string tornShown;                             // the first such rows, where and when
   Clock::time_point start = Clock::now();
 };
 
+// Seconds into the run, and the time of day that the doors' change logs write.
 std::string Since(const Record& run) {
-  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - run.start).count());
+  char clock[16];
+  std::time_t now = std::time(nullptr);
+  std::strftime(clock, sizeof clock, "%H:%M:%S", std::localtime(&now));
+  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - run.start).count()) + " s (" +
+         clock + ")";
 }
 
-std::string NameOf(const std::string& stored) { return stored.substr(0, stored.find_last_not_of(' ', 19) + 1); }
-
 // The numbers of the run-time reports among a door's messages.
-void CountReports(const std::string& messages, Record& run) {
+void ReportsIn(const std::string& messages, Record& run) {
   static const std::regex report("Runtime error ([0-9]+) at");
   for (auto it = std::sregex_iterator(messages.begin(), messages.end(), report); it != std::sregex_iterator(); ++it)
     run.errors[(*it)[1]]++;
+}
+
+// Each door keeps a change log on the local disk: when a name is lost or comes back, the lines of
+// every node's log from a few seconds around it say who changed the file then.
+struct ChangeLogs {
+  std::string folder;
+  ChangeLogs() {
+    char name[] = "/tmp/phonedoor-soak-logs.XXXXXX";
+    folder = mkdtemp(name) ? name : "/tmp";
+  }
+  ~ChangeLogs() { std::filesystem::remove_all(folder); }
+  std::string Of(int node) const { return folder + "/node" + std::to_string(node) + ".log"; }
+  // The run-time reports go to the log, not to standard error.
+  void CountReports(int count, Record& run) const {
+    for (int node = 0; node < count; node++) ReportsIn(lines::ReadWholeFile(Of(node)), run);
+  }
+  // The lines of the logs of nodes 0 to count - 1 within seconds of each time of day in times.
+  std::string Around(int count, const std::vector<std::string>& times, int seconds) const {
+    std::string found;
+    for (int node = 0; node < count; node++) {
+      std::ifstream log(Of(node));
+      for (std::string line; std::getline(log, line);)
+        for (const std::string& time : times)
+          if (line.size() > 19 && std::abs(SecondOfDay(line.substr(11, 8)) - SecondOfDay(time)) <= seconds) {
+            found += "\n  node " + std::to_string(node) + ": " + line;
+            break;
+          }
+    }
+    return found;
+  }
+  static int SecondOfDay(const std::string& clock) {
+    int h = 0, m = 0, s = 0;
+    return std::sscanf(clock.c_str(), "%d:%d:%d", &h, &m, &s) == 3 ? h * 3600 + m * 60 + s : -1000000;
+  }
+};
+
+std::string NameOf(const std::string& stored) { return stored.substr(0, stored.find_last_not_of(' ', 19) + 1); }
+
+// A row as the log shows it: its control bytes as \xNN.
+std::string Shown(const std::string& row) {
+  std::string shown;
+  for (unsigned char c : row) {
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "\\x%02X", c);
+    shown += c < 32 || c >= 127 ? std::string(hex) : std::string(1, static_cast<char>(c));
+  }
+  return shown;
 }
 
 // The box around a listing's header.
@@ -88,20 +143,27 @@ bool ListAll(Door& door, Record& run) {
     }
     std::lock_guard<std::mutex> hold(run.mutex);
     run.listings++;
-    for (const std::string& row : nodes::SplitLines(door.received.substr(start, end - start)))
-      if (row.size() > 60 && !IsFrame(row) && !run.knownRows.count(row)) run.tornRows++;
+    std::vector<std::string> rows = nodes::SplitLines(door.received.substr(start, end - start));
+    for (size_t i = 0; i < rows.size(); i++) {
+      const std::string& row = rows[i];
+      if (row.size() <= 60 || IsFrame(row) || run.knownRows.count(row)) continue;
+      if (run.tornRows++ < 3) run.tornShown += "\n  row " + std::to_string(i) + " of " + std::to_string(rows.size()) +
+                                               " at " + Since(run) + ": " + Shown(row);
+    }
     door.Type("m\r");
     return true;
   }
 }
 
-void RunNode(int node, size_t mount, unsigned seed, const cluster::VolumeFolder& folder, Clock::time_point until,
-             Record& run) {
+void RunNode(int node, size_t mount, unsigned seed, const cluster::VolumeFolder& folder, const ChangeLogs& logs,
+             Clock::time_point until, Record& run) {
   std::mt19937 random(seed + static_cast<unsigned>(node));
   std::vector<std::string> mine;  // this node's accepted adds, which only it deletes
   int count = 0;
   while (Clock::now() < until) {
-    Door door(folder.Node(mount));
+    e2e::Options options = folder.Node(mount);
+    options.arguments = {"--log", logs.Of(node)};
+    Door door(options);
     bool alive = cluster::WaitForMenu(door, 1, CallBoundMs);
     while (alive && Clock::now() < until) {
       size_t menus = nodes::Count(door.received, nodes::MenuPrompt);
@@ -112,7 +174,7 @@ void RunNode(int node, size_t mount, unsigned seed, const cluster::VolumeFolder&
         alive = cluster::WaitForMenu(door, menus + 1, CallBoundMs);
         std::lock_guard<std::mutex> hold(run.mutex);
         (alive ? run.accepted : run.uncertain).insert(name);
-        run.when[name] += " added on mount " + std::to_string(mount + 1) + " at " + Since(run) + " s";
+        run.when[name] += " added on mount " + std::to_string(mount + 1) + " at " + Since(run);
         if (alive) mine.push_back(name);
       } else if (kind < 7) {
         std::string name;
@@ -127,7 +189,7 @@ void RunNode(int node, size_t mount, unsigned seed, const cluster::VolumeFolder&
         std::lock_guard<std::mutex> hold(run.mutex);
         (alive ? run.deleted : run.uncertainDeletes).insert(name);
         run.when[name] += std::string(alive ? " deleted" : " deleted maybe") + " on mount " + std::to_string(mount + 1) +
-                          " at " + Since(run) + " s";
+                          " at " + Since(run);
       } else {
         alive = ListAll(door, run) && cluster::WaitForMenu(door, menus + 1, CallBoundMs);
       }
@@ -135,7 +197,7 @@ void RunNode(int node, size_t mount, unsigned seed, const cluster::VolumeFolder&
     if (alive) door.Type("7\r");
     door.Finish(CallBoundMs);
     std::lock_guard<std::mutex> hold(run.mutex);
-    CountReports(door.errors, run);
+    ReportsIn(door.errors, run);
     // A door that could not start (its mount gone) is not tried again at once.
     if (!alive) std::this_thread::sleep_for(std::chrono::seconds(1));
   }
@@ -163,6 +225,7 @@ TEST(SoakTest, DoorsOnEveryMountLoseNothing) {
   auto until = Clock::now() + std::chrono::seconds(seconds ? std::atoi(seconds) : 120);
 
   Record run;
+  ChangeLogs logs;
   std::vector<std::string> starting;
   for (int i = 0; i < StartingBoards; i++) starting.push_back(nodes::Stored("S" + std::to_string(i)));
   cluster::VolumeFolder folder(std::string("soak-") + (std::getenv("PHONEDOOR_SOAK_NAME") ?: "run"),
@@ -170,14 +233,16 @@ TEST(SoakTest, DoorsOnEveryMountLoseNothing) {
   const unsigned seed = std::random_device()();
   SCOPED_TRACE("seed " + std::to_string(seed));
   for (const std::string& line : starting) Know(line, run);
-  for (int node = 0; node < NodesPerMount * static_cast<int>(mounts.size()); node++)
+  const int nodes = NodesPerMount * static_cast<int>(mounts.size());
+  for (int node = 0; node < nodes; node++)
     for (int op = 0; op < 2000; op++)
       Know(nodes::Stored("N" + std::to_string(node) + " A" + std::to_string(op)), run);
 
   std::vector<std::thread> doors;
-  for (int node = 0; node < NodesPerMount * static_cast<int>(mounts.size()); node++)
-    doors.emplace_back([&, node] { RunNode(node, static_cast<size_t>(node) % mounts.size(), seed, folder, until, run); });
+  for (int node = 0; node < nodes; node++)
+    doors.emplace_back([&, node] { RunNode(node, static_cast<size_t>(node) % mounts.size(), seed, folder, logs, until, run); });
   for (std::thread& door : doors) door.join();
+  logs.CountReports(nodes, run);
 
   // After faults the volume heals first (the script says when), so that every mount reads one file.
   if (const char* healed = std::getenv("PHONEDOOR_SOAK_HEALED")) {
@@ -195,9 +260,13 @@ TEST(SoakTest, DoorsOnEveryMountLoseNothing) {
   }
   int lost = 0, back = 0, twice = 0;
   std::string which;
+  std::vector<std::string> whenMissing;
+  static const std::regex clock("\\(([0-9:]+)\\)");
   auto missing = [&](const std::string& name, int& count) {
     count++;
     which += "\n  " + name + ":" + run.when[name];
+    for (auto it = std::sregex_iterator(run.when[name].begin(), run.when[name].end(), clock); it != std::sregex_iterator(); ++it)
+      whenMissing.push_back((*it)[1]);
   };
   std::vector<std::string> kept(run.accepted.begin(), run.accepted.end());
   for (int i = 0; i < StartingBoards; i++) kept.push_back("S" + std::to_string(i));
@@ -208,7 +277,9 @@ TEST(SoakTest, DoorsOnEveryMountLoseNothing) {
   for (const std::string& name : run.deleted)
     if (times.count(name) && times[name] > 0) missing(name, back);
   std::string figures = Figures(run, lost, back, torn, twice);
-  std::printf("%s%s\n", figures.c_str(), which.c_str());
+  std::string around = logs.Around(nodes, whenMissing, 5);
+  std::printf("%s%s%s\n", figures.c_str(), which.c_str(), run.tornShown.c_str());
+  if (!around.empty()) std::printf("the change logs around those times:%s\n", around.c_str());
   RecordProperty("figures", figures);
   EXPECT_GT(run.accepted.size(), 0u);
   EXPECT_EQ(lost, 0) << figures;

@@ -24,8 +24,11 @@ mount_path() { echo "$state/mount$1"; }
 # open-behind puts off the opening that would find a file replaced. The kernel's own caches stay at
 # the client's defaults. strict-locks: a client cut off past the ping timeout has lost its locks on
 # the bricks, so after the reconnect its descriptors that held one are not opened again and fail,
-# rather than let a change begun under the lock go on without it.
-volume_options="performance.quick-read off performance.stat-prefetch off performance.open-behind off client.strict-locks on"
+# rather than let a change begun under the lock go on without it. quorum-count 3: a change is made
+# only while every brick is there; with two of three, a client that lost a brick writes to the other two
+# without the other clients hearing of it, and one whose link has just come back reads its own
+# brick's older copy for some seconds, from which a delete takes out the adds it never saw.
+volume_options="performance.quick-read off performance.stat-prefetch off performance.open-behind off client.strict-locks on cluster.quorum-type fixed cluster.quorum-count 3"
 
 volume_settings() {
   echo "volume $volume, replica 3; set: $volume_options; ping-timeout $(gluster_cli 1 volume get $volume network.ping-timeout | awk '/ping-timeout/ {print $2}') s"
