@@ -265,7 +265,7 @@ std::string LineValue(const std::optional<std::string>& line, int port, std::str
   }
   std::string name = port == 2 ? "PHONEDOOR_COM2" : "PHONEDOOR_COM1";
   const char* value = std::getenv(name.c_str());
-  *source = name + (value ? "=" + Shown(value) : " (not set)");
+  *source = value ? name + "=" + Shown(value) : name + " (not set)";
   return value ? value : port == 2 ? "absent" : "idle";
 }
 
