@@ -24,12 +24,19 @@ void WriteText(uint16_t handle, const char* text) {
   Write(handle, text, length);
 }
 
-// A byte at a time: no buffer of a whole message's escaped form takes the program's memory.
+// In parts of a small buffer on the stack, not one of a whole message's escaped form: a write a part,
+// not a byte. A write of no bytes would cut a redirected file where it stands.
 void WriteEscaped(const char* text) {
+  char part[64];
+  uint16_t used = 0;
   for (; *text; text++) {
-    char form[5];
-    Write(Errors, form, EscapeText(reinterpret_cast<const uint8_t*>(text), 1, form, sizeof form));
+    used += EscapeText(reinterpret_cast<const uint8_t*>(text), 1, part + used, static_cast<uint16_t>(sizeof part - used));
+    if (sizeof part - used < 5) {
+      Write(Errors, part, used);
+      used = 0;
+    }
   }
+  if (used) Write(Errors, part, used);
 }
 
 bool OutputIsTheScreen() {

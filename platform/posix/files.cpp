@@ -152,19 +152,24 @@ bool MarkedReadOnly(const char* path) {
   return posix::StatOwned(path, &status, nullptr) == 0 && NoWriteBit(status);
 }
 
-// A path that the system finds missing before it meets any link is missing under the links' rule as
-// well: one call, where the rule's walk makes two or three for every folder on the way (the start-up
-// asks this of several names in every folder of PATH). False for any other answer, a link met among
-// them: the walk's to give.
-bool MissingWithoutLinks(const char* path) {
+// What the system says of a path on which it meets no link: missing or there, for the links' rule
+// as well, in one call, where the rule's walk makes two or three for every folder on the way (every
+// opening asks it, the start-up of several names in every folder of PATH). A link met, or any other
+// answer, is the walk's to give.
+enum class Found { Missing, There, AskTheWalk };
+
+Found FoundWithoutLinks(const char* path) {
   open_how how = {.flags = O_PATH | O_CLOEXEC, .mode = 0, .resolve = RESOLVE_NO_SYMLINKS};
   int fd = static_cast<int>(syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how));
-  if (fd >= 0) close(fd);
-  return fd < 0 && errno == ENOENT;
+  if (fd >= 0) {
+    close(fd);
+    return Found::There;
+  }
+  return errno == ENOENT ? Found::Missing : Found::AskTheWalk;
 }
 
 bool Missing(const char* path) {
-  if (MissingWithoutLinks(path)) return true;
+  if (Found found = FoundWithoutLinks(path); found != Found::AskTheWalk) return found == Found::Missing;
   struct stat status;
   return posix::StatOwned(path, &status, nullptr) < 0 && errno == ENOENT;
 }
@@ -300,7 +305,7 @@ uint16_t FileAttributes(const char* path, uint8_t* attributes) {
   PathBuffer variant;
   path = ExistingName(path, variant);
   struct stat status;
-  if (MissingWithoutLinks(path)) return DosError(ENOENT, ErrFileNotFound);
+  if (FoundWithoutLinks(path) == Found::Missing) return DosError(ENOENT, ErrFileNotFound);
   if (posix::StatOwned(path, &status, DirectoryFix) < 0) return DosError(errno, ErrFileNotFound);
   *attributes = S_ISDIR(status.st_mode) ? AttrDirectory : 0;
   if (NoWriteBit(status) || !posix::WritableOwned(path)) *attributes |= AttrReadOnly;
